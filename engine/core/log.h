@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The engine's log: one line per message. Every line goes to the capture (read by
+// the headless runner's dump and by tests) and, once a file is opened, to the log
+// file, which is kept under a size bound by rotating it.
+namespace av::log {
+
+void write(std::string_view line);
+
+const std::vector<std::string>& captured();
+void clear_captured();
+
+// Opens (appends to) the log file; the previous file is rotated to "<name>.1" once
+// it passes max_bytes.
+void open_file(const std::filesystem::path& path, std::uintmax_t max_bytes = 1 << 20);
+void close_file();
+
+// $XDG_STATE_HOME/avenida/avenida.log, else ~/.local/state/avenida/avenida.log.
+std::filesystem::path default_file();
+
+}

@@ -1,0 +1,259 @@
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace av {
+
+// --- the object table ---
+namespace object_table {
+namespace {
+struct Slot {
+    GameObject* object = nullptr;
+    std::uint32_t generation = 1;
+};
+struct Table {
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> free;
+};
+Table& table()
+{
+    static Table t;
+    return t;
+}
+}
+
+ObjectId add(GameObject* object)
+{
+    Table& t = table();
+    std::uint32_t slot;
+    if (!t.free.empty()) {
+        slot = t.free.back();
+        t.free.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    t.slots[slot].object = object;
+    return {slot, t.slots[slot].generation};
+}
+
+void remove(ObjectId id)
+{
+    Table& t = table();
+    if (id.slot >= t.slots.size() || t.slots[id.slot].generation != id.generation)
+        return;
+    t.slots[id.slot].object = nullptr;
+    ++t.slots[id.slot].generation;
+    t.free.push_back(id.slot);
+}
+
+GameObject* lookup(ObjectId id)
+{
+    Table& t = table();
+    if (id.slot >= t.slots.size())
+        return nullptr;
+    const Slot& s = t.slots[id.slot];
+    return s.generation == id.generation ? s.object : nullptr;
+}
+}
+
+void fail_missing(const char* type_name) { fail(std::string("missing ") + type_name + " reference"); }
+
+// --- Transform ---
+Transform* Transform::parent() const { return m_owner->parent() ? &m_owner->parent()->transform : nullptr; }
+
+Vec3 Transform::position() const
+{
+    const Transform* p = parent();
+    return p ? p->transform_point(local_position) : local_position;
+}
+
+void Transform::set_position(const Vec3& world_position)
+{
+    const Transform* p = parent();
+    local_position = p ? p->inverse_transform_point(world_position) : world_position;
+}
+
+Quat Transform::rotation() const
+{
+    const Transform* p = parent();
+    return p ? p->rotation() * local_rotation : local_rotation;
+}
+
+void Transform::set_rotation(const Quat& world_rotation)
+{
+    const Transform* p = parent();
+    local_rotation = glm::normalize(p ? glm::inverse(p->rotation()) * world_rotation : world_rotation);
+}
+
+void Transform::set_position_and_rotation(const Vec3& world_position, const Quat& world_rotation)
+{
+    set_position(world_position);
+    set_rotation(world_rotation);
+}
+
+Vec3 Transform::lossy_scale() const
+{
+    const Transform* p = parent();
+    return p ? p->lossy_scale() * local_scale : local_scale;
+}
+
+void Transform::translate(const Vec3& delta, Space space)
+{
+    if (space == Space::Self)
+        set_position(position() + rotation() * delta);
+    else
+        set_position(position() + delta);
+}
+
+void Transform::rotate(const Vec3& euler_degrees, Space space)
+{
+    const Quat turn = euler(euler_degrees);
+    if (space == Space::Self)
+        local_rotation = glm::normalize(local_rotation * turn);
+    else
+        set_rotation(turn * rotation());
+}
+
+void Transform::rotate(const Vec3& axis, float degrees, Space space)
+{
+    const Quat turn = angle_axis(degrees, axis);
+    if (space == Space::Self)
+        local_rotation = glm::normalize(local_rotation * turn);
+    else
+        set_rotation(turn * rotation());
+}
+
+Mat4 Transform::local_to_world() const
+{
+    Mat4 m = glm::translate(Mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
+             glm::scale(Mat4(1.0f), local_scale);
+    const Transform* p = parent();
+    return p ? p->local_to_world() * m : m;
+}
+
+Vec3 Transform::transform_point(const Vec3& local_point) const
+{
+    return Vec3(local_to_world() * Vec4(local_point, 1.0f));
+}
+
+Vec3 Transform::inverse_transform_point(const Vec3& world_point) const
+{
+    return Vec3(glm::inverse(local_to_world()) * Vec4(world_point, 1.0f));
+}
+
+// --- GameObject ---
+GameObject::GameObject(std::string object_name) : name(std::move(object_name))
+{
+    transform.m_owner = this;
+    m_id = object_table::add(this);
+}
+
+GameObject::~GameObject() { object_table::remove(m_id); }
+
+void GameObject::set_active(bool active)
+{
+    if (m_active_self == active)
+        return;
+    m_active_self = active;
+    if (m_alive)
+        World::current().on_active_changed(*this);
+}
+
+GameObject& GameObject::child(std::size_t index) const
+{
+    if (index >= m_children.size())
+        fail("child " + std::to_string(index) + " of an object with " + std::to_string(m_children.size()) +
+             " children");
+    return *m_children[index];
+}
+
+GameObject& GameObject::root()
+{
+    GameObject* o = this;
+    while (o->m_parent)
+        o = o->m_parent;
+    return *o;
+}
+
+std::string GameObject::path() const
+{
+    return m_parent ? m_parent->path() + "/" + name : name;
+}
+
+bool GameObject::is_ancestor_of(const GameObject& other) const
+{
+    for (const GameObject* o = other.m_parent; o; o = o->m_parent)
+        if (o == this)
+            return true;
+    return false;
+}
+
+static std::unique_ptr<GameObject> take_from(std::vector<std::unique_ptr<GameObject>>& list, GameObject* object)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == object; });
+    if (it == list.end())
+        return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    list.erase(it);
+    return owned;
+}
+
+void GameObject::set_parent(GameObject* new_parent, bool keep_world_transform)
+{
+    if (new_parent == m_parent || new_parent == this || (new_parent && is_ancestor_of(*new_parent)))
+        return;
+    const Vec3 world_position = transform.position();
+    const Quat world_rotation = transform.rotation();
+    std::unique_ptr<GameObject> self =
+        m_parent ? take_from(m_parent->m_children, this) : take_from(m_scene->m_roots, this);
+    m_parent = new_parent;
+    if (new_parent) {
+        m_scene = new_parent->m_scene;
+        new_parent->m_children.push_back(std::move(self));
+    } else {
+        m_scene->m_roots.push_back(std::move(self));
+    }
+    if (keep_world_transform)
+        transform.set_position_and_rotation(world_position, world_rotation);
+    if (m_alive)
+        World::current().on_active_changed(*this);
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component)
+{
+    component->m_object = this;
+    Component& c = *component;
+    m_components.push_back(std::move(component));
+    if (m_alive)
+        World::current().on_component_added(c);
+    return c;
+}
+
+// --- Component ---
+void Component::set_enabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    if (m_object->alive())
+        World::current().on_enabled_changed(*this);
+}
+
+void Component::start_routine(const char* name, Routine routine)
+{
+    World::current().start_routine(*this, name, std::move(routine));
+}
+
+void Component::stop_all_routines() { World::current().stop_routines(*this); }
+
+void Component::invoke_repeating_fn(const char* name, std::function<void()> call, float delay, float interval)
+{
+    World::current().add_repeating(*this, name, std::move(call), delay, interval);
+}
+
+void Component::cancel_invokes() { World::current().cancel_repeating(*this); }
+
+}

@@ -1,0 +1,264 @@
+#pragma once
+// The object model: scene objects with a transform and components, and the
+// component base with its fixed set of hooks.
+#include "engine/core/handle.h"
+#include "engine/math/math.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace av {
+
+class Collider;
+struct Collision;
+class Component;
+class GameObject;
+class Routine;
+class Scene;
+
+enum class Space { Self, World };
+
+// Position, orientation and scale relative to the parent object. World values are
+// computed from the parent chain when asked for.
+class Transform {
+public:
+    Vec3 local_position{0.0f};
+    Quat local_rotation = identity_rotation;
+    Vec3 local_scale{1.0f};
+
+    GameObject& game_object() const { return *m_owner; }
+    Transform* parent() const;
+
+    Vec3 position() const;
+    void set_position(const Vec3& world_position);
+    Quat rotation() const;
+    void set_rotation(const Quat& world_rotation);
+    void set_position_and_rotation(const Vec3& world_position, const Quat& world_rotation);
+    Vec3 euler_angles() const { return to_euler(rotation()); }
+    void set_euler_angles(const Vec3& degrees) { set_rotation(euler(degrees)); }
+    Vec3 local_euler_angles() const { return to_euler(local_rotation); }
+    void set_local_euler_angles(const Vec3& degrees) { local_rotation = euler(degrees); }
+    Vec3 lossy_scale() const;
+
+    Vec3 forward() const { return rotation() * world_forward; }
+    Vec3 right() const { return rotation() * world_right; }
+    Vec3 up() const { return rotation() * world_up; }
+
+    // Moves along the object's own axes (Space::Self) or the world's.
+    void translate(const Vec3& delta, Space space = Space::Self);
+    // Turns by Euler angles (z, x, then y) about the object's own axes or the world's.
+    void rotate(const Vec3& euler_degrees, Space space = Space::Self);
+    void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+
+    Mat4 local_to_world() const;
+    Vec3 transform_point(const Vec3& local_point) const;
+    Vec3 inverse_transform_point(const Vec3& world_point) const;
+    Vec3 transform_direction(const Vec3& local_direction) const { return rotation() * local_direction; }
+
+private:
+    friend class GameObject;
+    GameObject* m_owner = nullptr;
+};
+
+// Which hooks a component class overrides; the engine ticks a component only for
+// the hooks its class defines.
+enum Hook : unsigned {
+    HookUpdate = 1u << 0,
+    HookFixedUpdate = 1u << 1,
+};
+
+class GameObject {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    static const char* type_name() { return "GameObject"; }
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    Transform transform;
+
+    ObjectId id() const { return m_id; }
+    bool active_self() const { return m_active_self; }
+    bool active_in_hierarchy() const { return m_active_in_hierarchy; }
+    void set_active(bool active);
+    bool compare_tag(std::string_view t) const { return tag == t; }
+
+    GameObject* parent() const { return m_parent; }
+    void set_parent(GameObject* new_parent, bool keep_world_transform = true);
+    std::size_t child_count() const { return m_children.size(); }
+    GameObject& child(std::size_t index) const;
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return m_children; }
+    GameObject& root();
+    Scene* scene() const { return m_scene; }
+    // Names from the root down, joined by '/': how the log and the dump name objects.
+    std::string path() const;
+    bool is_ancestor_of(const GameObject& other) const;
+
+    template <class T> T* get_component() const;
+    template <class T> T* get_component_in_parent() const;   // own object, then ancestors
+    template <class T> T* get_component_in_children(bool include_inactive = false) const;
+    template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+    template <class T, class... Args> T& add_component(Args&&... args);
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    // The world keeps objects that exist but have not been brought to life yet (while
+    // a scene or a copy is being built): they take no hooks until then.
+    bool alive() const { return m_alive; }
+    bool destroy_requested() const { return m_destroy_requested; }
+
+private:
+    friend class World;
+    friend class Transform;
+    Component& attach(std::unique_ptr<Component> component);
+    template <class F> void for_each_in_children(bool include_inactive, F&& f) const;
+
+    ObjectId m_id;
+    Scene* m_scene = nullptr;
+    GameObject* m_parent = nullptr;
+    std::vector<std::unique_ptr<GameObject>> m_children;
+    std::vector<std::unique_ptr<Component>> m_components;
+    bool m_active_self = true;
+    bool m_active_in_hierarchy = false;
+    bool m_alive = false;
+    bool m_destroy_requested = false;
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+    virtual const char* class_name() const = 0;
+    virtual unsigned hooks() const { return 0; }
+    static const char* type_name() { return "Component"; }
+
+    GameObject& game_object() const { return *m_object; }
+    Transform& transform() const { return m_object->transform; }
+
+    bool enabled() const { return m_enabled; }
+    void set_enabled(bool enabled);
+    bool is_active_and_enabled() const { return m_enabled && m_object->active_in_hierarchy(); }
+
+    // Hooks, called by the engine in the order of the frame.
+    virtual void awake() {}
+    virtual void on_enable() {}
+    virtual void on_disable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixed_update() {}
+    virtual void on_trigger_enter(Collider&) {}
+    virtual void on_trigger_exit(Collider&) {}
+    virtual void on_collision_enter(const Collision&) {}
+    virtual void on_destroy() {}
+
+    // Starts a timed routine owned by this component; its first step runs now.
+    void start_routine(const char* name, Routine routine);
+    void stop_all_routines();
+    // Calls method after delay and then every interval seconds of scaled time while
+    // the object exists.
+    template <class C> void invoke_repeating(const char* name, void (C::*method)(), float delay, float interval);
+    void cancel_invokes();
+
+    bool awoken() const { return m_awoken; }
+    bool started() const { return m_started; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    void invoke_repeating_fn(const char* name, std::function<void()> call, float delay, float interval);
+    GameObject* m_object = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_was_enabled = false; // on_enable was delivered and on_disable not yet
+};
+
+template <class T> unsigned hooks_of()
+{
+    unsigned mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>)
+        mask |= HookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>)
+        mask |= HookFixedUpdate;
+    return mask;
+}
+
+// Declares a component class's name and the hooks it defines.
+#define AV_COMPONENT(Type)                                                   \
+public:                                                                      \
+    static const char* type_name() { return #Type; }                         \
+    const char* class_name() const override { return #Type; }                \
+    unsigned hooks() const override { return ::av::hooks_of<Type>(); }
+
+template <class T> ObjectId Ref<T>::owner_id(T* target)
+{
+    if constexpr (std::is_base_of_v<GameObject, T>)
+        return target->id();
+    else
+        return target->game_object().id();
+}
+
+template <class T> T* GameObject::get_component() const
+{
+    for (auto& c : m_components)
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
+    return nullptr;
+}
+
+template <class T> T* GameObject::get_component_in_parent() const
+{
+    for (const GameObject* o = this; o; o = o->m_parent)
+        if (T* t = o->get_component<T>())
+            return t;
+    return nullptr;
+}
+
+template <class F> void GameObject::for_each_in_children(bool include_inactive, F&& f) const
+{
+    if (!include_inactive && !m_active_in_hierarchy && m_alive)
+        return;
+    f(*this);
+    for (auto& child : m_children)
+        child->for_each_in_children(include_inactive, f);
+}
+
+template <class T> T* GameObject::get_component_in_children(bool include_inactive) const
+{
+    T* found = nullptr;
+    for_each_in_children(include_inactive, [&](const GameObject& o) {
+        if (!found)
+            found = o.get_component<T>();
+    });
+    return found;
+}
+
+template <class T> std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const
+{
+    std::vector<T*> found;
+    for_each_in_children(include_inactive, [&](const GameObject& o) {
+        for (auto& c : o.m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                found.push_back(t);
+    });
+    return found;
+}
+
+template <class T, class... Args> T& GameObject::add_component(Args&&... args)
+{
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class C> void Component::invoke_repeating(const char* name, void (C::*method)(), float delay, float interval)
+{
+    static_assert(std::is_base_of_v<Component, C>);
+    C* self = static_cast<C*>(this);
+    invoke_repeating_fn(name, [self, method] { (self->*method)(); }, delay, interval);
+}
+
+}

@@ -1,0 +1,564 @@
+#include "engine/core/world.h"
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace av {
+
+namespace {
+World* g_current = nullptr;
+// Waits end when the clock has reached their end; the margin absorbs the rounding
+// of summed frame steps (120 frames of 1/60 s are 2 s, not 1.9999999999999996).
+constexpr double time_margin = 1e-9;
+}
+
+struct World::RunningRoutine {
+    Routine::Handle handle;
+    Component* owner;
+    const char* name;
+    bool running = false;
+    bool dead = false;
+};
+
+struct World::Repeating {
+    Component* owner;
+    const char* name;
+    std::function<void()> call;
+    double next_due;
+    float interval;
+    bool dead = false;
+};
+
+struct World::DueDestroy {
+    ObjectId id;
+    double due;
+};
+
+World::World() : m_scene(make_scene("")), m_persistent(make_scene("DontDestroyOnLoad"))
+{
+    g_current = this;
+}
+
+World::~World()
+{
+    for (Scene* s : {m_scene.get(), m_persistent.get()}) {
+        std::vector<GameObject*> roots;
+        for (auto& r : s->m_roots)
+            roots.push_back(r.get());
+        for (GameObject* r : roots)
+            destroy_now(*r);
+    }
+    bury();
+    for (auto& r : m_routines)
+        if (r->handle)
+            r->handle.destroy();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+World& World::current()
+{
+    if (!g_current)
+        fail("no world is running");
+    return *g_current;
+}
+
+bool World::exists() { return g_current != nullptr; }
+
+std::unique_ptr<Scene> World::make_scene(std::string name)
+{
+    auto s = std::make_unique<Scene>();
+    s->name = std::move(name);
+    return s;
+}
+
+// --- building ---
+GameObject& World::create_object(std::string name, GameObject* parent, Scene* scene)
+{
+    return create_object_in(scene ? *scene : *m_scene, std::move(name), parent);
+}
+
+GameObject& World::create_object_in(Scene& scene, std::string name, GameObject* parent)
+{
+    auto object = std::make_unique<GameObject>(std::move(name));
+    GameObject& o = *object;
+    o.m_parent = parent;
+    o.m_scene = parent ? parent->m_scene : &scene;
+    if (parent)
+        parent->m_children.push_back(std::move(object));
+    else
+        o.m_scene->m_roots.push_back(std::move(object));
+    return o;
+}
+
+void World::bring_to_life(GameObject& root)
+{
+    auto mark = [](auto& self, GameObject& o) -> void {
+        o.m_alive = true;
+        for (auto& c : o.m_children)
+            self(self, *c);
+    };
+    mark(mark, root);
+    propagate_activation(root, root.m_parent ? root.m_parent->m_active_in_hierarchy : true);
+}
+
+void World::replace_scene(std::unique_ptr<Scene> scene)
+{
+    std::vector<GameObject*> old_roots;
+    for (auto& r : m_scene->m_roots)
+        old_roots.push_back(r.get());
+    for (GameObject* r : old_roots)
+        destroy_now(*r);
+    bury();
+    m_scene = std::move(scene);
+    std::vector<GameObject*> roots;
+    for (auto& r : m_scene->m_roots)
+        roots.push_back(r.get());
+    for (GameObject* r : roots)
+        bring_to_life(*r);
+}
+
+void World::request_end_of_frame(std::function<void()> action) { m_end_of_frame.push_back(std::move(action)); }
+
+// --- activation and the lifecycle hooks ---
+void World::propagate_activation(GameObject& o, bool parent_active)
+{
+    const bool active = parent_active && o.m_active_self;
+    if (active == o.m_active_in_hierarchy)
+        return; // children follow their own set_active
+    o.m_active_in_hierarchy = active;
+    if (active) {
+        // Hooks may add components; indexing handles those too, once.
+        for (std::size_t i = 0; i < o.m_components.size() && o.m_active_in_hierarchy; ++i)
+            awaken(*o.m_components[i]);
+    } else {
+        for (auto& c : o.m_components) {
+            disable_component(*c);
+            stop_routines(*c);
+        }
+    }
+    for (System* s : m_systems)
+        s->object_activation_changed(o);
+    for (std::size_t i = 0; i < o.m_children.size(); ++i)
+        propagate_activation(*o.m_children[i], o.m_active_in_hierarchy);
+}
+
+void World::awaken(Component& c)
+{
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        if (c.hooks() & HookUpdate)
+            m_updaters.push_back(&c);
+        if (c.hooks() & HookFixedUpdate)
+            m_fixed_updaters.push_back(&c);
+        guarded(c, "awake", [&] { c.awake(); });
+    }
+    if (c.m_enabled && c.game_object().m_active_in_hierarchy && !c.m_was_enabled)
+        enable_component(c);
+}
+
+void World::enable_component(Component& c)
+{
+    c.m_was_enabled = true;
+    guarded(c, "on_enable", [&] { c.on_enable(); });
+    if (!c.m_started)
+        m_pending_starts.push_back(&c);
+}
+
+void World::disable_component(Component& c)
+{
+    if (!c.m_was_enabled)
+        return;
+    c.m_was_enabled = false;
+    guarded(c, "on_disable", [&] { c.on_disable(); });
+}
+
+void World::on_component_added(Component& c)
+{
+    if (c.game_object().m_active_in_hierarchy)
+        awaken(c);
+}
+
+void World::on_active_changed(GameObject& o)
+{
+    propagate_activation(o, o.m_parent ? o.m_parent->m_active_in_hierarchy : true);
+}
+
+void World::on_enabled_changed(Component& c)
+{
+    if (!c.game_object().m_active_in_hierarchy)
+        return;
+    if (c.m_enabled)
+        enable_component(c);
+    else
+        disable_component(c);
+}
+
+void World::report_failure(const Component& c, const char* step, const char* reason)
+{
+    log::write(std::string(c.class_name()) + "." + step + " failed: " + reason + " (" + c.game_object().path() +
+               ")");
+}
+
+// --- queries ---
+GameObject* World::find(std::string_view name) const
+{
+    GameObject* found = nullptr;
+    for_each_object([&](GameObject& o) {
+        if (!found && o.m_active_in_hierarchy && o.name == name)
+            found = &o;
+    });
+    return found;
+}
+
+GameObject* World::find_with_tag(std::string_view tag) const
+{
+    GameObject* found = nullptr;
+    for_each_object([&](GameObject& o) {
+        if (!found && o.m_active_in_hierarchy && o.tag == tag)
+            found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const
+{
+    std::vector<GameObject*> found;
+    for_each_object([&](GameObject& o) {
+        if (o.m_active_in_hierarchy && o.tag == tag)
+            found.push_back(&o);
+    });
+    return found;
+}
+
+// --- destruction ---
+void World::destroy(GameObject& object, float delay)
+{
+    object.m_destroy_requested = true;
+    m_destroys.push_back({object.id(), m_time.since_start + std::max(0.0f, delay)});
+}
+
+void World::keep_across_loads(GameObject& object)
+{
+    GameObject& root = object.root();
+    if (root.m_scene == m_persistent.get())
+        return;
+    auto& roots = root.m_scene->m_roots;
+    auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == &root; });
+    if (it == roots.end())
+        return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    roots.erase(it);
+    auto set_scene = [&](auto& self, GameObject& o) -> void {
+        o.m_scene = m_persistent.get();
+        for (auto& c : o.m_children)
+            self(self, *c);
+    };
+    set_scene(set_scene, root);
+    m_persistent->m_roots.push_back(std::move(owned));
+}
+
+void World::destroy_now(GameObject& object)
+{
+    // Hooks first, while the whole tree still exists.
+    if (object.m_alive && object.m_active_in_hierarchy)
+        propagate_activation(object, false);
+    auto last_hooks = [&](auto& self, GameObject& o) -> void {
+        for (auto& c : o.m_components) {
+            stop_routines(*c);
+            cancel_repeating(*c);
+            if (c->m_awoken)
+                guarded(*c, "on_destroy", [&] { c->on_destroy(); });
+        }
+        for (auto& child : o.m_children)
+            self(self, *child);
+    };
+    if (object.m_alive)
+        last_hooks(last_hooks, object);
+    release_tree(object);
+    // The memory goes once the tick lists no longer point into it (bury()).
+    auto& list = object.m_parent ? object.m_parent->m_children : object.m_scene->m_roots;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+    if (it != list.end()) {
+        m_graveyard.push_back(std::move(*it));
+        list.erase(it);
+    }
+    m_tick_lists_dirty = true;
+}
+
+void World::bury()
+{
+    compact_tick_lists();
+    m_graveyard.clear();
+}
+
+void World::release_tree(GameObject& o)
+{
+    for (System* s : m_systems)
+        s->object_destroyed(o);
+    o.m_alive = false;
+    object_table::remove(o.m_id);
+    for (auto& child : o.m_children)
+        release_tree(*child);
+}
+
+void World::compact_tick_lists()
+{
+    if (!m_tick_lists_dirty)
+        return;
+    m_tick_lists_dirty = false;
+    auto gone = [](Component* c) { return !c || !c->game_object().alive(); };
+    std::erase_if(m_updaters, gone);
+    std::erase_if(m_fixed_updaters, gone);
+    std::erase_if(m_pending_starts, gone);
+}
+
+// --- routines and repeating calls ---
+void World::start_routine(Component& owner, const char* name, Routine routine)
+{
+    Routine::Handle h = routine.release();
+    if (!h)
+        return;
+    if (!owner.game_object().m_alive || !owner.game_object().m_active_in_hierarchy) {
+        h.destroy();
+        report_failure(owner, name, "the routine cannot start on an inactive object");
+        return;
+    }
+    m_routines.push_back(std::make_unique<RunningRoutine>(RunningRoutine{h, &owner, name}));
+    resume(*m_routines.back());
+}
+
+void World::resume(RunningRoutine& r)
+{
+    r.running = true;
+    r.handle.resume();
+    r.running = false;
+    auto& promise = r.handle.promise();
+    if (r.handle.done()) {
+        if (promise.error) {
+            try {
+                std::rethrow_exception(promise.error);
+            } catch (const std::exception& e) {
+                report_failure(*r.owner, r.name, e.what());
+            } catch (...) {
+                report_failure(*r.owner, r.name, "unknown error");
+            }
+        }
+        r.dead = true;
+    }
+}
+
+void World::stop_routines(const Component& owner)
+{
+    for (auto& r : m_routines)
+        if (r->owner == &owner)
+            r->dead = true;
+}
+
+std::size_t World::routine_count() const
+{
+    return std::count_if(m_routines.begin(), m_routines.end(), [](auto& r) { return !r->dead; });
+}
+
+void World::add_repeating(Component& owner, const char* name, std::function<void()> call, float delay, float interval)
+{
+    m_repeating.push_back(std::make_unique<Repeating>(
+        Repeating{&owner, name, std::move(call), m_time.since_start + delay, interval}));
+}
+
+void World::cancel_repeating(const Component& owner)
+{
+    for (auto& r : m_repeating)
+        if (r->owner == &owner)
+            r->dead = true;
+}
+
+void World::run_repeating()
+{
+    const double now = m_time.since_start + time_margin;
+    for (std::size_t i = 0; i < m_repeating.size(); ++i) {
+        // Long frames fire a call more than once, up to a bound, as its interval demands.
+        for (int fired = 0; fired < 8 && !m_repeating[i]->dead && now >= m_repeating[i]->next_due; ++fired) {
+            Repeating& r = *m_repeating[i];
+            r.next_due += std::max(r.interval, 1e-4f);
+            auto call = r.call; // the call may add repeating calls and move the list
+            guarded(*r.owner, r.name, call);
+        }
+    }
+    std::erase_if(m_repeating, [](auto& r) { return r->dead; });
+}
+
+void World::run_routines()
+{
+    const double now = m_time.since_start + time_margin;
+    for (std::size_t i = 0; i < m_routines.size(); ++i) {
+        RunningRoutine& r = *m_routines[i];
+        if (r.dead || r.running)
+            continue;
+        auto& p = r.handle.promise();
+        if (p.frame >= m_time.frame)
+            continue; // a wait never ends in the frame in which it began
+        bool ready = false;
+        switch (p.wait) {
+        case Routine::Wait::Seconds: ready = now >= p.until; break;
+        case Routine::Wait::Frame: ready = true; break;
+        case Routine::Wait::Operation: ready = !p.operation || p.operation->done(); break;
+        case Routine::Wait::None: ready = true; break;
+        }
+        if (ready)
+            resume(r);
+    }
+    std::erase_if(m_routines, [](auto& r) {
+        if (!r->dead || r->running)
+            return false;
+        r->handle.destroy();
+        return true;
+    });
+}
+
+// --- the frame ---
+void World::frame(float seconds)
+{
+    // 1. Input.
+    auto events = std::move(m_input_events);
+    m_input_events.clear();
+    ++m_time.frame;
+    for (auto& e : events)
+        e();
+
+    // 2. Time.
+    m_time.unscaled_delta = std::min(std::max(seconds, 0.0f), std::max(m_time.maximum_delta, 0.25f));
+    m_time.delta = m_time.unscaled_delta * m_time.scale;
+    m_time.since_start += m_time.delta;
+    for (System* s : m_systems)
+        s->begin_frame(m_time.delta);
+
+    // 3. Fixed ticks.
+    run_fixed_ticks();
+
+    // 4. Starts, then frame ticks.
+    run_starts_and_updates();
+
+    // 5. Repeating calls, then routines.
+    run_repeating();
+    run_routines();
+
+    // 6. End of frame.
+    run_end_of_frame();
+    m_keyboard.end_frame();
+}
+
+void World::run_fixed_ticks()
+{
+    m_fixed_accumulator += m_time.delta;
+    const float frame_delta = m_time.delta;
+    int steps = 0;
+    while (m_fixed_accumulator + time_margin >= m_time.fixed_delta && m_time.fixed_delta > 0) {
+        if (steps == m_time.max_fixed_steps) {
+            m_fixed_accumulator = 0.0; // the game falls behind rather than spiralling
+            break;
+        }
+        ++steps;
+        m_fixed_accumulator -= m_time.fixed_delta;
+        m_time.in_fixed_step = true;
+        m_time.delta = m_time.fixed_delta;
+        for (std::size_t i = 0, n = m_fixed_updaters.size(); i < n; ++i) {
+            Component* c = m_fixed_updaters[i];
+            if (c && c->m_started && c->is_active_and_enabled())
+                guarded(*c, "fixed_update", [c] { c->fixed_update(); });
+        }
+        for (System* s : m_systems)
+            s->fixed_step(m_time.fixed_delta);
+        m_time.in_fixed_step = false;
+        m_time.delta = frame_delta;
+    }
+}
+
+void World::run_starts_and_updates()
+{
+    // Starts run for components that are enabled on an active object; the list is
+    // taken whole so that components enabled by a start wait for the next frame.
+    auto starts = std::move(m_pending_starts);
+    m_pending_starts.clear();
+    for (Component* c : starts) {
+        if (c->m_started || !c->game_object().alive() || !c->is_active_and_enabled())
+            continue;
+        c->m_started = true;
+        guarded(*c, "start", [c] { c->start(); });
+    }
+    for (std::size_t i = 0, n = m_updaters.size(); i < n; ++i) {
+        Component* c = m_updaters[i];
+        if (c->m_started && c->is_active_and_enabled())
+            guarded(*c, "update", [c] { c->update(); });
+    }
+}
+
+void World::run_end_of_frame()
+{
+    const double now = m_time.since_start + time_margin;
+    std::vector<ObjectId> due;
+    std::erase_if(m_destroys, [&](const DueDestroy& d) {
+        if (d.due > now)
+            return false;
+        due.push_back(d.id);
+        return true;
+    });
+    for (ObjectId id : due)
+        if (GameObject* o = object_table::lookup(id))
+            destroy_now(*o);
+    bury();
+
+    auto actions = std::move(m_end_of_frame);
+    m_end_of_frame.clear();
+    for (auto& a : actions)
+        a();
+    for (System* s : m_systems)
+        s->end_frame();
+}
+
+void World::queue_input(std::function<void()> event) { m_input_events.push_back(std::move(event)); }
+
+void World::add_system(System& system) { m_systems.push_back(&system); }
+void World::remove_system(System& system) { std::erase(m_systems, &system); }
+
+// --- awaitables ---
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept
+{
+    auto& p = h.promise();
+    p.wait = Routine::Wait::Seconds;
+    p.until = World::current().time().since_start + seconds;
+    p.frame = World::current().time().frame;
+}
+
+void WaitFrame::await_suspend(Routine::Handle h) const noexcept
+{
+    h.promise().wait = Routine::Wait::Frame;
+    h.promise().frame = World::current().time().frame;
+}
+
+void WaitOperation::await_suspend(Routine::Handle h) const noexcept
+{
+    h.promise().wait = Routine::Wait::Operation;
+    h.promise().operation = operation;
+    h.promise().frame = World::current().time().frame;
+}
+
+Routine& Routine::operator=(Routine&& other) noexcept
+{
+    if (this != &other) {
+        if (m_handle)
+            m_handle.destroy();
+        m_handle = other.m_handle;
+        other.m_handle = {};
+    }
+    return *this;
+}
+
+Routine::~Routine()
+{
+    if (m_handle)
+        m_handle.destroy();
+}
+
+}

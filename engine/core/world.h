@@ -1,0 +1,197 @@
+#pragma once
+// The world: the scenes with their objects, and the frame loop that runs them.
+//
+// One thread runs the game. Each frame, in this order:
+//   1. input: the frame's queued events (clicks, slider moves, typed text) reach their listeners;
+//   2. time: the frame's duration, clamped to maximum_delta, times the time scale;
+//   3. fixed ticks at the physics rate (at most max_fixed_steps): each component's
+//      fixed_update, then the systems' fixed step (physics and its events);
+//   4. start steps that are due, then every active component's update, in creation order;
+//   5. repeating calls that are due, then routines whose waits ended;
+//   6. end of frame: destroys that are due, a requested scene change, the systems'
+//      end of frame (the preference store commits, rendering).
+// Within one scene load every wake runs before any start. Objects made at run time
+// wake and enable at once and start before their first frame tick.
+#include "engine/core/keyboard.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace av {
+
+class PreferenceStore;
+
+// A loaded scene: its root objects, in order.
+class Scene {
+public:
+    std::string name;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    std::vector<std::unique_ptr<GameObject>> m_roots;
+};
+
+// A platform service that takes part in the frame (physics, audio, rendering).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void begin_frame(float /*scaled_delta*/) {}
+    virtual void fixed_step(float /*fixed_delta*/) {}
+    virtual void end_frame() {}
+    virtual void object_destroyed(GameObject&) {}
+    virtual void object_activation_changed(GameObject&) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& current();
+    static bool exists();
+
+    // Runs one frame of real duration seconds (before clamping and scaling).
+    void frame(float seconds);
+
+    Time& time() { return m_time; }
+    Keyboard& keyboard() { return m_keyboard; }
+
+    // --- building ---
+    Scene& active_scene() { return *m_scene; }
+    Scene& persistent_scene() { return *m_persistent; }
+    // An object that takes no hooks until bring_to_life; parent null puts it at the root of scene.
+    GameObject& create_object(std::string name, GameObject* parent = nullptr, Scene* scene = nullptr);
+    // Wakes and enables a built tree (every wake of the tree before the caller goes on).
+    void bring_to_life(GameObject& root);
+    // Replaces the active scene by a built one: the old scene's objects are destroyed
+    // and the new one's are brought to life, all wakes before any start.
+    void replace_scene(std::unique_ptr<Scene> scene);
+    std::unique_ptr<Scene> make_scene(std::string name);
+    // Builds into a scene that is not active yet (asynchronous loads).
+    GameObject& create_object_in(Scene& scene, std::string name, GameObject* parent);
+
+    // A scene change requested during the frame runs at its end.
+    void request_end_of_frame(std::function<void()> action);
+
+    // --- queries over live objects ---
+    GameObject* find(std::string_view name) const;                  // active objects only
+    GameObject* find_with_tag(std::string_view tag) const;          // first active
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    template <class F> void for_each_object(F&& f) const;          // every live object, scene order
+    template <class T> T* find_component() const;                   // first on an active object
+
+    void destroy(GameObject& object, float delay = 0.0f);
+    void keep_across_loads(GameObject& object);
+
+    // --- input events: run at step 1 of the next frame ---
+    void queue_input(std::function<void()> event);
+
+    // --- systems ---
+    void add_system(System& system);
+    void remove_system(System& system);
+    PreferenceStore* preferences() const { return m_preferences; }
+    void set_preferences(PreferenceStore* store) { m_preferences = store; }
+
+    // Runs a hook under the engine's catch: a failure is logged as
+    // "Class.step failed: reason (object path)" and the game goes on.
+    template <class F> static bool guarded(const Component& component, const char* step, F&& f);
+    static void report_failure(const Component& component, const char* step, const char* reason);
+
+    // --- used by GameObject and Component ---
+    void on_component_added(Component& component);
+    void on_active_changed(GameObject& object);
+    void on_enabled_changed(Component& component);
+    void start_routine(Component& owner, const char* name, Routine routine);
+    void stop_routines(const Component& owner);
+    void add_repeating(Component& owner, const char* name, std::function<void()> call, float delay, float interval);
+    void cancel_repeating(const Component& owner);
+
+    std::size_t routine_count() const;
+
+private:
+    struct RunningRoutine;
+    struct Repeating;
+    struct DueDestroy;
+
+    void propagate_activation(GameObject& object, bool parent_active);
+    void awaken(Component& c);
+    void bury();
+    void enable_component(Component& c);
+    void disable_component(Component& c);
+    void destroy_now(GameObject& object);
+    void release_tree(GameObject& object);
+    void run_fixed_ticks();
+    void run_starts_and_updates();
+    void run_repeating();
+    void run_routines();
+    void run_end_of_frame();
+    void resume(RunningRoutine& r);
+    void compact_tick_lists();
+
+    Time m_time;
+    Keyboard m_keyboard;
+    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<Scene> m_persistent;
+    std::vector<Component*> m_updaters;
+    std::vector<Component*> m_fixed_updaters;
+    std::vector<Component*> m_pending_starts;
+    bool m_tick_lists_dirty = false;
+    std::vector<std::unique_ptr<RunningRoutine>> m_routines;
+    std::vector<std::unique_ptr<Repeating>> m_repeating;
+    std::vector<DueDestroy> m_destroys;
+    std::vector<std::unique_ptr<GameObject>> m_graveyard;
+    std::vector<std::function<void()>> m_input_events;
+    std::vector<std::function<void()>> m_end_of_frame;
+    std::vector<System*> m_systems;
+    PreferenceStore* m_preferences = nullptr;
+    double m_fixed_accumulator = 0.0;
+};
+
+inline World& world() { return World::current(); }
+inline const Time& time() { return World::current().time(); }
+inline const Keyboard& keyboard() { return World::current().keyboard(); }
+
+template <class F> bool World::guarded(const Component& component, const char* step, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        report_failure(component, step, e.what());
+    }
+    return false;
+}
+
+template <class F> void World::for_each_object(F&& f) const
+{
+    auto walk = [&](auto& self, GameObject& o) -> void {
+        f(o);
+        for (auto& child : o.children())
+            self(self, *child);
+    };
+    for (Scene* s : {m_scene.get(), m_persistent.get()})
+        for (auto& root : s->roots())
+            if (root->alive())
+                walk(walk, *root);
+}
+
+template <class T> T* World::find_component() const
+{
+    T* found = nullptr;
+    for_each_object([&](GameObject& o) {
+        if (!found && o.active_in_hierarchy())
+            found = o.get_component<T>();
+    });
+    return found;
+}
+
+}
