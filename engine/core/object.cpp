@@ -222,7 +222,7 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world_transform)
         World::current().on_active_changed(*this);
 }
 
-Component& GameObject::attach(std::unique_ptr<Component> component)
+Component& GameObject::add_component(std::unique_ptr<Component> component)
 {
     component->m_object = this;
     Component& c = *component;

@@ -106,6 +106,7 @@ public:
     template <class T> T* get_component_in_children(bool include_inactive = false) const;
     template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
     template <class T, class... Args> T& add_component(Args&&... args);
+    Component& add_component(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
     // The world keeps objects that exist but have not been brought to life yet (while
@@ -116,7 +117,6 @@ public:
 private:
     friend class World;
     friend class Transform;
-    Component& attach(std::unique_ptr<Component> component);
     template <class F> void for_each_in_children(bool include_inactive, F&& f) const;
 
     ObjectId m_id;
@@ -251,7 +251,7 @@ template <class T> std::vector<T*> GameObject::get_components_in_children(bool i
 
 template <class T, class... Args> T& GameObject::add_component(Args&&... args)
 {
-    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+    return static_cast<T&>(add_component(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
 template <class C> void Component::invoke_repeating(const char* name, void (C::*method)(), float delay, float interval)

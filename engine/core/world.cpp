@@ -1,5 +1,6 @@
 #include "engine/core/world.h"
 #include "engine/core/log.h"
+#include "engine/platform/preference_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,30 @@ GameObject& World::create_object_in(Scene& scene, std::string name, GameObject* 
     else
         o.m_scene->m_roots.push_back(std::move(object));
     return o;
+}
+
+GameObject& World::adopt_root(Scene& from, GameObject& root)
+{
+    auto it = std::find_if(from.m_roots.begin(), from.m_roots.end(), [&](auto& p) { return p.get() == &root; });
+    if (it == from.m_roots.end())
+        fail("adopt_root: the object is not a root of that scene");
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    from.m_roots.erase(it);
+    auto set_scene = [&](auto& self, GameObject& o) -> void {
+        o.m_scene = m_scene.get();
+        for (auto& c : o.m_children)
+            self(self, *c);
+    };
+    set_scene(set_scene, root);
+    m_scene->m_roots.push_back(std::move(owned));
+    return root;
+}
+
+PreferenceStore& World::preferences() const
+{
+    if (!m_preferences)
+        fail("the game runs without a preference store");
+    return *m_preferences;
 }
 
 void World::bring_to_life(GameObject& root)
@@ -515,6 +540,8 @@ void World::run_end_of_frame()
         a();
     for (System* s : m_systems)
         s->end_frame();
+    if (m_preferences)
+        m_preferences->commit();
 }
 
 void World::queue_input(std::function<void()> event) { m_input_events.push_back(std::move(event)); }

@@ -76,8 +76,10 @@ public:
     // and the new one's are brought to life, all wakes before any start.
     void replace_scene(std::unique_ptr<Scene> scene);
     std::unique_ptr<Scene> make_scene(std::string name);
-    // Builds into a scene that is not active yet (asynchronous loads).
+    // Builds into a scene that is not active yet (scene loads, copies of templates).
     GameObject& create_object_in(Scene& scene, std::string name, GameObject* parent);
+    // Moves a built root object from such a scene to the end of the active scene.
+    GameObject& adopt_root(Scene& from, GameObject& root);
 
     // A scene change requested during the frame runs at its end.
     void request_end_of_frame(std::function<void()> action);
@@ -98,7 +100,7 @@ public:
     // --- systems ---
     void add_system(System& system);
     void remove_system(System& system);
-    PreferenceStore* preferences() const { return m_preferences; }
+    PreferenceStore& preferences() const; // fails when the game runs without one
     void set_preferences(PreferenceStore* store) { m_preferences = store; }
 
     // Runs a hook under the engine's catch: a failure is logged as
@@ -159,6 +161,7 @@ private:
 inline World& world() { return World::current(); }
 inline const Time& time() { return World::current().time(); }
 inline const Keyboard& keyboard() { return World::current().keyboard(); }
+inline PreferenceStore& preferences() { return World::current().preferences(); }
 
 template <class F> bool World::guarded(const Component& component, const char* step, F&& f)
 {

@@ -92,18 +92,49 @@ template <> struct Codec<Vec4> {
     }
 };
 
-// Enumerations are written as their numbers.
+// Enumerations are written as their names where the type lists them with an
+// enum_names(E) function beside it, else as their numbers; both read back.
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { enum_names(E{}); };
+
 template <class E>
     requires std::is_enum_v<E>
 struct Codec<E> {
-    static std::string expected() { return "a whole number"; }
+    static std::string expected()
+    {
+        if constexpr (NamedEnum<E>) {
+            std::string names;
+            for (auto& [value, name] : enum_names(E{}))
+                names += (names.empty() ? "" : ", ") + std::string("\"") + name + "\"";
+            return "one of " + names + " or a whole number";
+        } else {
+            return "a whole number";
+        }
+    }
     static void read(const Json& j, E& v, LoadContext& c)
     {
+        if constexpr (NamedEnum<E>) {
+            if (j.is_string()) {
+                for (auto& [value, name] : enum_names(E{}))
+                    if (j.get<std::string>() == name) {
+                        v = value;
+                        return;
+                    }
+                return c.expected(expected(), j);
+            }
+        }
         if (!j.is_number_integer())
             return c.expected(expected(), j);
         v = static_cast<E>(j.get<long long>());
     }
-    static Json write(const E& v) { return static_cast<long long>(v); }
+    static Json write(const E& v)
+    {
+        if constexpr (NamedEnum<E>)
+            for (auto& [value, name] : enum_names(E{}))
+                if (value == v)
+                    return name;
+        return static_cast<long long>(v);
+    }
 };
 
 // References to objects and components are object paths: "Canvas/Money".

@@ -4,6 +4,8 @@
 // errors go.
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 

@@ -64,6 +64,33 @@ template <class T> constexpr OperationDef<T> operation(const char* name, void (T
     return {name, nullptr, fn};
 }
 
+// A value kept valid by its setter (a slider's value, an image's fill amount).
+template <class T, class V> struct PropertyDef {
+    const char* name;
+    V (T::*get)() const;
+    void (T::*set)(V);
+};
+template <class T, class V> constexpr PropertyDef<T, V> property(const char* name, V (T::*get)() const, void (T::*set)(V))
+{
+    return {name, get, set};
+}
+
+template <class T, class Base, class V> void add_definition(ComponentInfo& info, const PropertyDef<Base, V>& def)
+{
+    static_assert(std::is_base_of_v<Base, T>);
+    auto get = def.get;
+    auto set = def.set;
+    info.fields.push_back({def.name, Codec<V>::expected(),
+                           [set](Component& c, const Json& j, LoadContext& ctx) {
+                               V value{};
+                               const std::size_t errors = ctx.errors->size();
+                               Codec<V>::read(j, value, ctx);
+                               if (ctx.errors->size() == errors)
+                                   (static_cast<T&>(c).*set)(value);
+                           },
+                           [get](const Component& c) { return Codec<V>::write((static_cast<const T&>(c).*get)()); }});
+}
+
 template <class T, class Base, class M> void add_definition(ComponentInfo& info, const FieldDef<Base, M>& def)
 {
     static_assert(std::is_base_of_v<Base, T>);

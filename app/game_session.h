@@ -1,0 +1,41 @@
+#pragma once
+// Everything a run of the game needs before its first frame, in the order it is
+// set up: the log file, the locale, the preference store, the world with its
+// systems, the startup work, and the scene catalogue.
+#include "engine/core/world.h"
+#include "engine/platform/preference_store.h"
+#include "engine/scene/scene_manager.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace av {
+
+struct SessionOptions {
+    std::string locale;                         // empty: from the environment
+    std::optional<std::filesystem::path> prefs; // empty: AVENIDA_PREFS, else the user's data folder
+    std::optional<std::filesystem::path> log_file;
+    unsigned long long seed = 0;
+    bool seeded = false;
+};
+
+class GameSession {
+public:
+    explicit GameSession(const SessionOptions& options);
+    ~GameSession();
+
+    World& world() { return m_world; }
+    SceneManager& scenes() { return *m_scenes; }
+    PreferenceStore& preferences() { return *m_preferences; }
+
+private:
+    std::unique_ptr<PreferenceStore> m_preferences;
+    World m_world;
+    std::unique_ptr<SceneManager> m_scenes;
+};
+
+std::filesystem::path preferences_path(const SessionOptions& options);
+
+}

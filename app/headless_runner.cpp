@@ -1,0 +1,288 @@
+#include "app/headless_runner.h"
+#include "engine/core/log.h"
+#include "engine/scene/state_dump.h"
+#include "engine/ui/widgets.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace av {
+namespace {
+
+bool parse_number(const std::string& text, double& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parse_count(const std::string& text, unsigned long long& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// An object by path in any scene, active or not.
+GameObject* object_at(World& world, const std::string& path)
+{
+    GameObject* found = nullptr;
+    world.for_each_object([&](GameObject& o) {
+        if (!found && o.path() == path)
+            found = &o;
+    });
+    return found;
+}
+
+class Runner {
+public:
+    Runner(const RunOptions& options, std::vector<ScriptEvent> events)
+        : m_options(options), m_events(std::move(events)), m_session(options.session)
+    {
+    }
+
+    int run()
+    {
+        World& world = m_session.world();
+        world.time().maximum_delta = std::max(world.time().maximum_delta, m_options.dt);
+        auto errors = m_session.scenes().load_now(m_options.scene);
+        if (!errors.empty()) {
+            for (auto& e : errors)
+                std::cerr << e.text() << "\n";
+            return 1;
+        }
+        Json dumps = Json::array();
+        std::size_t next_event = 0;
+        for (unsigned long long frame = 1; frame <= m_options.frames; ++frame) {
+            while (next_event < m_events.size() && m_events[next_event].frame == frame)
+                apply(m_events[next_event++]);
+            release_held_keys(frame);
+            world.frame(m_options.dt);
+            if (std::find(m_options.dump_at.begin(), m_options.dump_at.end(), frame) != m_options.dump_at.end())
+                dumps.push_back(snapshot());
+        }
+        if (std::find(m_options.dump_at.begin(), m_options.dump_at.end(), m_options.frames) == m_options.dump_at.end())
+            dumps.push_back(snapshot());
+        const Json out = {{"scene", m_options.scene},
+                          {"frames", m_options.frames},
+                          {"dt", float_json(m_options.dt)},
+                          {"seed", m_options.session.seed},
+                          {"dumps", std::move(dumps)}};
+        const std::string text = out.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+        if (m_options.dump) {
+            std::ofstream file(*m_options.dump, std::ios::binary);
+            file << text;
+            if (!file) {
+                std::cerr << "cannot write the dump to " << m_options.dump->string() << "\n";
+                return 1;
+            }
+        } else {
+            std::cout << text;
+        }
+        return 0;
+    }
+
+private:
+    Json snapshot()
+    {
+        Json state = dump_state(m_session.world());
+        state["notes"] = m_notes;
+        return state;
+    }
+
+    void note(const ScriptEvent& e, const std::string& what)
+    {
+        m_notes.push_back("frame " + std::to_string(e.frame) + " (script line " + std::to_string(e.line) +
+                          "): " + what);
+    }
+
+    template <class T> T* widget(const ScriptEvent& e)
+    {
+        GameObject* o = object_at(m_session.world(), e.target);
+        if (!o) {
+            note(e, "no object \"" + e.target + "\"");
+            return nullptr;
+        }
+        T* w = o->get_component<T>();
+        if (!w)
+            note(e, "\"" + e.target + "\" has no " + T::type_name());
+        return w;
+    }
+
+    void apply(const ScriptEvent& e)
+    {
+        World& world = m_session.world();
+        Keyboard& keys = world.keyboard();
+        switch (e.kind) {
+        case ScriptEvent::Kind::KeyDown: keys.press(e.target); break;
+        case ScriptEvent::Kind::KeyUp: keys.release(e.target); break;
+        case ScriptEvent::Kind::KeyHeld:
+            keys.press(e.target);
+            m_held.push_back({e.target, e.frame + static_cast<unsigned long long>(e.frames)});
+            break;
+        case ScriptEvent::Kind::Click:
+            if (Button* b = widget<Button>(e)) {
+                Ref<Button> ref(b);
+                world.queue_input([this, ref, e] {
+                    if (Button* live = ref.get(); !live || !live->click())
+                        note(e, "the click on \"" + e.target + "\" reached nothing: the button is inactive, disabled or not interactable");
+                });
+            }
+            break;
+        case ScriptEvent::Kind::Slider:
+            if (Slider* s = widget<Slider>(e)) {
+                Ref<Slider> ref(s);
+                const float value = e.value;
+                world.queue_input([ref, value] {
+                    if (Slider* live = ref.get(); live && live->is_active_and_enabled())
+                        live->set_value(value);
+                });
+            }
+            break;
+        case ScriptEvent::Kind::Type:
+            if (InputField* f = widget<InputField>(e)) {
+                Ref<InputField> ref(f);
+                const std::string text = e.text;
+                world.queue_input([ref, text] {
+                    if (InputField* live = ref.get(); live && live->is_active_and_enabled())
+                        live->text = text;
+                });
+            }
+            break;
+        case ScriptEvent::Kind::Move:
+        case ScriptEvent::Kind::Teleport: {
+            GameObject* o = object_at(world, e.target);
+            if (!o) {
+                note(e, "no object \"" + e.target + "\"");
+                break;
+            }
+            if (e.kind == ScriptEvent::Kind::Move)
+                o->transform.set_position(o->transform.position() + e.vector);
+            else {
+                o->transform.set_position(e.vector);
+                if (e.rotation)
+                    o->transform.set_rotation(euler(*e.rotation));
+            }
+            break;
+        }
+        }
+    }
+
+    void release_held_keys(unsigned long long frame)
+    {
+        std::erase_if(m_held, [&](const auto& h) {
+            if (h.second > frame)
+                return false;
+            m_session.world().keyboard().release(h.first);
+            return true;
+        });
+    }
+
+    const RunOptions& m_options;
+    std::vector<ScriptEvent> m_events;
+    GameSession m_session;
+    std::vector<std::pair<std::string, unsigned long long>> m_held; // key, first frame it is no longer held
+    std::vector<std::string> m_notes;
+};
+
+}
+
+std::string parse_run_options(const std::vector<std::string>& args, RunOptions& o)
+{
+    bool frames_given = false, seconds_given = false;
+    double seconds = 0.0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--frames") {
+            if (!value(v) || !parse_count(v, o.frames))
+                return "--frames needs a number of frames";
+            frames_given = true;
+        } else if (a == "--seconds") {
+            if (!value(v) || !parse_number(v, seconds) || !(seconds >= 0))
+                return "--seconds needs a number of seconds";
+            seconds_given = true;
+        } else if (a == "--dt") {
+            double dt = 0;
+            if (!value(v) || !parse_number(v, dt) || !(dt > 0) || dt > 10)
+                return "--dt needs a frame step in seconds (more than 0, at most 10)";
+            o.dt = static_cast<float>(dt);
+        } else if (a == "--seed") {
+            if (!value(v) || !parse_count(v, o.session.seed))
+                return "--seed needs a whole number";
+            o.session.seeded = true;
+        } else if (a == "--script") {
+            if (!value(v))
+                return "--script needs a file";
+            o.script = v;
+        } else if (a == "--dump") {
+            if (!value(v))
+                return "--dump needs a file";
+            o.dump = v;
+        } else if (a == "--dump-at") {
+            if (!value(v))
+                return "--dump-at needs frame numbers: N,M,...";
+            std::size_t start = 0;
+            while (start <= v.size()) {
+                const std::size_t comma = std::min(v.find(',', start), v.size());
+                unsigned long long frame = 0;
+                if (!parse_count(v.substr(start, comma - start), frame) || frame == 0)
+                    return "--dump-at needs frame numbers from 1: N,M,...";
+                o.dump_at.push_back(frame);
+                start = comma + 1;
+            }
+        } else if (a == "--prefs") {
+            if (!value(v))
+                return "--prefs needs a file";
+            o.session.prefs = v;
+        } else if (a == "--locale") {
+            if (!value(v))
+                return "--locale needs a locale name such as pt_BR";
+            o.session.locale = v;
+        } else if (a == "--log") {
+            if (!value(v))
+                return "--log needs a file";
+            o.session.log_file = v;
+        } else if (!a.empty() && a[0] == '-') {
+            return "unknown option " + a;
+        } else if (o.scene.empty()) {
+            o.scene = a;
+        } else {
+            return "one scene at a time (also given: " + a + ")";
+        }
+    }
+    if (o.scene.empty())
+        return "name a scene: a catalogue name or a scene file";
+    if (frames_given && seconds_given)
+        return "--frames or --seconds, not both";
+    if (seconds_given)
+        o.frames = static_cast<unsigned long long>(std::ceil(seconds / o.dt - 1e-9));
+    if (!o.session.seeded)
+        o.session.seeded = true; // a run without --seed uses seed 0: runs repeat unless asked otherwise
+    return "";
+}
+
+int run_headless(const RunOptions& options)
+{
+    std::vector<ScriptEvent> events;
+    if (options.script) {
+        ParsedScript script = read_script(*options.script);
+        if (!script.error.empty()) {
+            std::cerr << script.error << "\n";
+            return 2;
+        }
+        events = std::move(script.events);
+    }
+    Runner runner(options, std::move(events));
+    return runner.run();
+}
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The headless runner: a scene, a fixed frame step, a seed, an input script in and
+// a JSON state dump out. The same scene, seed and script give the same dump.
+#include "app/game_session.h"
+#include "app/input_script.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace av {
+
+struct RunOptions {
+    SessionOptions session;
+    std::string scene;          // a catalogue name or a scene file
+    unsigned long long frames = 60;
+    float dt = 1.0f / 60.0f;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> dump; // empty: standard output
+    std::vector<unsigned long long> dump_at;
+};
+
+// Parses "run" arguments; returns what is wrong, or "".
+std::string parse_run_options(const std::vector<std::string>& args, RunOptions& options);
+
+// Returns the process exit code: 0, 1 when the scene does not load, 2 for bad arguments or script.
+int run_headless(const RunOptions& options);
+
+}

@@ -1,0 +1,84 @@
+// avenida: the game's one executable.
+//   avenida play            plays the game
+//   avenida run SCENE ...   the headless runner (docs/headless.md)
+//   avenida check FILE...   prints every error of the given scene and template files
+#include "app/headless_runner.h"
+#include "app/play.h"
+#include "engine/scene/scene_manager.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* usage = R"(Usage: avenida COMMAND [OPTIONS]
+
+Commands:
+  play                  play the game
+  run SCENE [OPTIONS]   run a scene headless and write a JSON state dump
+  check FILE...         print every error of the given scene or template files;
+                        exits 1 when there is one
+  --help                this text
+
+Options of run (see docs/headless.md):
+  --frames N            frames to run (default 60)
+  --seconds S           or seconds of game time to run, at the frame step
+  --dt SECONDS          the fixed frame step (default 1/60)
+  --seed N              seed of the random generator (default 0)
+  --script FILE         input script, JSON lines
+  --dump FILE           where the dump goes (default: standard output)
+  --dump-at N,M,...     also dump after these frames
+  --prefs FILE          preference store (also AVENIDA_PREFS; default: the user's)
+  --locale NAME         number and currency formats, e.g. pt_BR, en_US
+  --log FILE            log file (default: the user's state folder)
+
+SCENE is a scene of the game (content/scenes/NAME.json) or a scene file.
+)";
+
+int check(const std::vector<std::string>& files)
+{
+    if (files.empty()) {
+        std::cerr << "avenida check: name the scene or template files to check\n";
+        return 2;
+    }
+    av::World world;
+    av::SceneManager scenes(world);
+    bool clean = true;
+    for (const std::string& f : files) {
+        auto errors = scenes.check(f);
+        for (auto& e : errors)
+            std::cout << e.text() << "\n";
+        if (errors.empty())
+            std::cout << f << ": ok\n";
+        clean = clean && errors.empty();
+    }
+    return clean ? 0 : 1;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << usage;
+        return args.empty() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "run") {
+        av::RunOptions options;
+        if (std::string problem = av::parse_run_options(args, options); !problem.empty()) {
+            std::cerr << "avenida run: " << problem << "\n";
+            return 2;
+        }
+        return av::run_headless(options);
+    }
+    if (command == "check")
+        return check(args);
+    if (command == "play")
+        return av::play(args);
+    std::cerr << "avenida: unknown command " << command << " (avenida --help lists them)\n";
+    return 2;
+}

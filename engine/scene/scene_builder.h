@@ -1,0 +1,67 @@
+#pragma once
+// Builds objects from scene data: first every object and component (so that
+// references can point anywhere in the file), then every field. Nothing comes to
+// life here; on any error the caller throws the whole build away, so a scene never
+// half-loads.
+#include "engine/core/world.h"
+#include "engine/scene/template.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace av {
+
+struct ComponentInfo;
+
+class SceneBuilder {
+public:
+    using TemplateLookup = std::function<const Template*(const std::string& name, LoadContext& ctx)>;
+
+    SceneBuilder(World& world, Scene& target, TemplateLookup templates);
+
+    // The "objects" array of a scene file, as root objects of the target scene.
+    void build_scene(const Json& document, const std::string& file);
+    // One copy of a template, as a root object of the target scene.
+    GameObject* build_template(const Template& t);
+
+    std::vector<LoadError> errors;
+
+private:
+    // Where paths resolve: a scene file's root objects, or one template copy.
+    struct Frame {
+        std::string file;
+        std::vector<GameObject*> roots;
+        GameObject* template_root = nullptr;
+        std::string template_root_name; // paths in a template start with its root's own name
+    };
+    struct PendingComponent {
+        Component* component;
+        const ComponentInfo* info;
+        const Json* data;
+        std::string file;
+        std::string pointer;
+        Frame* frame;
+    };
+
+    GameObject* build_object(const Json& data, GameObject* parent, Frame& frame, LoadContext& ctx);
+    GameObject* place_template(const Json& data, GameObject* parent, Frame& frame, LoadContext& ctx);
+    bool read_common(const Json& data, GameObject& o, LoadContext& ctx, bool placement);
+    void build_components(const Json& list, GameObject& o, Frame& frame, LoadContext& ctx);
+    void build_children(const Json& list, GameObject& o, Frame& frame, LoadContext& ctx);
+    GameObject* resolve(const Frame& frame, const std::string& path, LoadContext& ctx) const;
+    void apply_fields();
+
+    World& m_world;
+    Scene& m_target;
+    TemplateLookup m_templates;
+    std::vector<std::unique_ptr<Frame>> m_frames;
+    std::vector<PendingComponent> m_pending;
+    std::vector<const Template*> m_placing; // templates being placed, to refuse loops
+};
+
+// Layer names that scene data may use in place of numbers.
+constexpr int ignore_raycast_layer = 2;
+int layer_from_name(const std::string& name); // -1 when unknown
+
+}

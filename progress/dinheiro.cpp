@@ -1,0 +1,20 @@
+#include "progress/dinheiro.h"
+#include "engine/core/world.h"
+#include "engine/platform/number_format.h"
+#include "engine/platform/preference_store.h"
+#include "engine/scene/registry.h"
+#include "progress/data_game.h"
+
+void Dinheiro::update()
+{
+    MoneyUI->text = av::format::currency0(DataGame::Result);
+    av::preferences().set_float("Dinheiro", DataGame::Result);
+    if (av::keyboard().key_down("e"))
+        DataGame::Result = DataGame::Result + 1000000.0f;
+    if (av::keyboard().key_down("t"))
+        DataGame::Result = DataGame::Result + -1000000.0f;
+}
+
+void Dinheiro::DINHEIROPOW() { DataGame::Result = DataGame::Result + 35000.0f; }
+
+AV_REGISTER(Dinheiro, av::field("MoneyUI", &Dinheiro::MoneyUI), av::operation("DINHEIROPOW", &Dinheiro::DINHEIROPOW))

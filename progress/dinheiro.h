@@ -1,0 +1,14 @@
+#pragma once
+// Shows the money balance in the currency format and keeps the saved balance up
+// to date; carries the million-up and million-down keys and the bonus operation.
+#include "engine/core/object.h"
+#include "engine/ui/widgets.h"
+
+class Dinheiro : public av::Component {
+    AV_COMPONENT(Dinheiro)
+public:
+    av::Ref<av::Text> MoneyUI;
+
+    void update() override;
+    void DINHEIROPOW();
+};
