@@ -84,8 +84,9 @@ Quat slerp(const Quat& from, const Quat& to, float t)
 
 float angle_between(const Quat& a, const Quat& b)
 {
-    const float d = std::min(std::abs(glm::dot(a, b)), 1.0f);
-    return glm::degrees(2.0f * std::acos(d));
+    // atan2 keeps its precision for small angles, where acos of the dot product does not.
+    const Quat d = glm::conjugate(a) * b;
+    return glm::degrees(2.0f * std::atan2(glm::length(Vec3(d.x, d.y, d.z)), std::abs(d.w)));
 }
 
 }

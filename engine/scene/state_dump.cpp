@@ -3,6 +3,8 @@
 #include "engine/platform/preference_store.h"
 #include "engine/scene/registry.h"
 
+#include <algorithm>
+
 namespace av {
 
 static Json dump_object(const GameObject& o)
@@ -26,6 +28,48 @@ static Json dump_object(const GameObject& o)
             {"position", Codec<Vec3>::write(o.transform.position())},
             {"rotation", Codec<Vec3>::write(o.transform.euler_angles())},
             {"components", std::move(components)}};
+}
+
+static void write_text(const Json& v, std::string& out, int depth)
+{
+    auto plain = [](const Json& x) { return !x.is_object() && !x.is_array(); };
+    auto indent = [&](int d) { out.append(static_cast<std::size_t>(d) * 2, ' '); };
+    if (v.is_object() && !v.empty()) {
+        out += "{\n";
+        std::size_t i = 0;
+        for (auto& [key, value] : v.items()) {
+            indent(depth + 1);
+            out += Json(key).dump() + ": ";
+            write_text(value, out, depth + 1);
+            out += ++i < v.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        out += "}";
+    } else if (v.is_array() && !v.empty() && !std::all_of(v.begin(), v.end(), plain)) {
+        out += "[\n";
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            indent(depth + 1);
+            write_text(v[i], out, depth + 1);
+            out += i + 1 < v.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        out += "]";
+    } else if (v.is_array()) {
+        out += "[";
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i ? ", " : "") + v[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += "]";
+    } else {
+        out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string dump_text(const Json& value)
+{
+    std::string out;
+    write_text(value, out, 0);
+    out += "\n";
+    return out;
 }
 
 Json dump_state(World& world)

@@ -6,8 +6,13 @@
 #include "engine/core/world.h"
 #include "engine/scene/load_context.h"
 
+#include <string>
+
 namespace av {
 
 Json dump_state(World& world);
+
+// JSON text with one key a line and arrays of plain values on one line.
+std::string dump_text(const Json& value);
 
 }

@@ -1,0 +1,70 @@
+#include "tests/support/world_fixture.h"
+
+#include <glm/gtx/norm.hpp>
+
+using namespace av;
+using namespace av::test;
+
+namespace {
+
+void expect_near(const Vec3& a, const Vec3& b, float eps = 1e-4f)
+{
+    EXPECT_LT(glm::length(a - b), eps) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                       << ", " << b.z << ")";
+}
+
+class TransformTest : public WorldTest {};
+
+TEST_F(TransformTest, EulerAnglesApplyZThenXThenYInALeftHandedFrame)
+{
+    // A positive turn about y takes forward (z) towards right (x).
+    expect_near(euler(0, 90, 0) * world_forward, world_right);
+    // A positive turn about x takes forward down (y up, z forward).
+    expect_near(euler(90, 0, 0) * world_forward, -world_up);
+    // z first, then x: right turned 90 about z is up; then 90 about x takes up to forward.
+    expect_near(euler(90, 0, 90) * world_right, world_forward);
+    for (Vec3 angles : {Vec3{10, 20, 30}, Vec3{80, 350, 5}, Vec3{0, 0, 0}, Vec3{300, 45, 170}}) {
+        const Vec3 back = to_euler(euler(angles));
+        EXPECT_LT(angle_between(euler(back), euler(angles)), 0.01f);
+    }
+}
+
+TEST_F(TransformTest, WorldPoseFollowsTheParentChain)
+{
+    GameObject& car = make("car");
+    GameObject& door = make("door", &car);
+    car.transform.local_position = {10, 0, 0};
+    car.transform.local_rotation = euler(0, 90, 0);
+    door.transform.local_position = {0, 0, 2};
+    expect_near(door.transform.position(), {12, 0, 0});
+    door.transform.set_position({0, 0, 0});
+    expect_near(door.transform.local_position, {0, 0, -10});
+    door.set_parent(nullptr);
+    expect_near(door.transform.position(), {0, 0, 0});
+    expect_near(door.transform.forward(), world_right);
+}
+
+TEST_F(TransformTest, TranslateAndRotateUseTheObjectsOwnAxes)
+{
+    GameObject& o = make("o");
+    o.transform.local_rotation = euler(0, 90, 0);
+    o.transform.translate({0, 0, 1});
+    expect_near(o.transform.position(), {1, 0, 0});
+    o.transform.rotate(world_up, 90.0f);
+    expect_near(o.transform.forward(), -world_forward);
+}
+
+TEST_F(TransformTest, InterpolationsClampTheirFactorAndTakeTheShortWay)
+{
+    const Quat a = euler(0, 0, 0), b = euler(0, 90, 0);
+    EXPECT_LT(angle_between(nlerp(a, b, 2.0f), b), 1e-3f);
+    EXPECT_LT(angle_between(slerp(a, b, -1.0f), a), 1e-3f);
+    EXPECT_NEAR(angle_between(slerp(a, b, 0.5f), a), 45.0f, 1e-3f);
+    EXPECT_NEAR(angle_between(nlerp(a, -b, 0.5f), a), 45.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(lerp(0.0f, 10.0f, 1.5f), 10.0f);
+    expect_near(look_rotation({1, 0, 0}) * world_forward, world_right);
+    expect_near(look_rotation({0, 0, 0}) * world_forward, world_forward);
+    expect_near(look_rotation({0, 1, 0}) * world_forward, world_up);
+}
+
+}
