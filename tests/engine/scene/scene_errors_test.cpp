@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SceneErrorsTest,
     ::testing::Values(
         BadScene{"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
-                 {f + ":2:18: malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"}},
+                 {f + ":2:16: malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"}},
         BadScene{"not a scene", "[1, 2]", {f + ": expected a scene: an object with \"objects\", found an array of 2"}},
         BadScene{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Txt"}]}]})",
                  {f + ": /objects/0/components/0/type: unknown component \"Txt\""}},
