@@ -142,6 +142,8 @@ void World::replace_scene(std::unique_ptr<Scene> scene)
         roots.push_back(r.get());
     for (GameObject* r : roots)
         bring_to_life(*r);
+    // Objects that a wake destroyed go before any of them starts.
+    destroy_due();
 }
 
 void World::request_end_of_frame(std::function<void()> action) { m_end_of_frame.push_back(std::move(action)); }
@@ -519,7 +521,7 @@ void World::run_starts_and_updates()
     }
 }
 
-void World::run_end_of_frame()
+void World::destroy_due()
 {
     const double now = m_time.since_start + time_margin;
     std::vector<ObjectId> due;
@@ -533,7 +535,11 @@ void World::run_end_of_frame()
         if (GameObject* o = object_table::lookup(id))
             destroy_now(*o);
     bury();
+}
 
+void World::run_end_of_frame()
+{
+    destroy_due();
     auto actions = std::move(m_end_of_frame);
     m_end_of_frame.clear();
     for (auto& a : actions)

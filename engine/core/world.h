@@ -136,6 +136,7 @@ private:
     void run_repeating();
     void run_routines();
     void run_end_of_frame();
+    void destroy_due();
     void resume(RunningRoutine& r);
     void compact_tick_lists();
 
