@@ -70,7 +70,7 @@ public:
                           {"dt", float_json(m_options.dt)},
                           {"seed", m_options.session.seed},
                           {"dumps", std::move(dumps)}};
-        const std::string text = out.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+        const std::string text = dump_text(out);
         if (m_options.dump) {
             std::ofstream file(*m_options.dump, std::ios::binary);
             file << text;

@@ -1,0 +1,65 @@
+#include "app/input_script.h"
+
+#include <gtest/gtest.h>
+
+using namespace av;
+
+namespace {
+
+TEST(InputScript, ReadsEveryKindOfEventInFrameOrder)
+{
+    auto s = parse_script(R"(# a comment
+{"frame": 3, "click": "Canvas/Bonus"}
+{"frame": 1, "key_down": "e"}
+
+{"frame": 2, "key_held": "s", "frames": 4}
+{"frame": 2, "key_up": "e"}
+{"frame": 4, "slider": "HUD/Altura", "value": 0.25}
+{"frame": 5, "type": "HUD/Url", "text": "http://127.0.0.1/a.png"}
+{"frame": 6, "move": "Carro", "by": [0, 0, 5]}
+// another comment
+{"frame": 7, "teleport": "Carro", "position": [1, 2, 3], "rotation": [0, 90, 0]}
+)",
+                          "s.jsonl");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.events.size(), 8u);
+    EXPECT_EQ(s.events[0].kind, ScriptEvent::Kind::KeyDown);
+    EXPECT_EQ(s.events[1].kind, ScriptEvent::Kind::KeyHeld);
+    EXPECT_EQ(s.events[1].frames, 4);
+    EXPECT_EQ(s.events[2].kind, ScriptEvent::Kind::KeyUp) << "same frame: file order";
+    EXPECT_EQ(s.events[3].target, "Canvas/Bonus");
+    EXPECT_EQ(s.events[4].value, 0.25f);
+    EXPECT_EQ(s.events[5].text, "http://127.0.0.1/a.png");
+    EXPECT_EQ(s.events[6].vector, Vec3(0, 0, 5));
+    EXPECT_EQ(s.events[7].rotation, Vec3(0, 90, 0));
+    EXPECT_EQ(s.events[7].line, 11);
+}
+
+struct BadLine {
+    const char* line;
+    const char* error;
+};
+
+class BadScriptLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScriptLine, StopsWithTheLineNumberAndWhatIsWrong)
+{
+    auto s = parse_script(std::string("{\"frame\": 1, \"key_down\": \"e\"}\n") + GetParam().line + "\n", "s.jsonl");
+    EXPECT_EQ(s.error, std::string("s.jsonl:2: ") + GetParam().error);
+    EXPECT_TRUE(s.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScriptLine,
+    ::testing::Values(BadLine{"{\"frame\": 1, \"click\": ", "malformed JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+                      BadLine{"[1]", "expected an object {\"frame\": N, ...}"},
+                      BadLine{"{\"click\": \"A\"}", "expected \"frame\": a frame number from 1"},
+                      BadLine{"{\"frame\": 0, \"click\": \"A\"}", "expected \"frame\": a frame number from 1"},
+                      BadLine{"{\"frame\": 2}", "expected one of key_down, key_up, key_held, click, slider, type, move, teleport"},
+                      BadLine{"{\"frame\": 2, \"click\": \"A\", \"key_up\": \"e\"}", "one event per line: both \"key_up\" and \"click\""},
+                      BadLine{"{\"frame\": 2, \"click\": \"A\", \"value\": 1}", "unknown key \"value\" for a click event"},
+                      BadLine{"{\"frame\": 2, \"slider\": \"A\"}", "expected \"value\": a number"},
+                      BadLine{"{\"frame\": 2, \"move\": \"A\", \"by\": [1, 2]}", "expected \"by\": an array of 3 numbers"},
+                      BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 0}", "expected \"frames\": a number of frames from 1"}));
+
+}
