@@ -142,7 +142,7 @@ public:
 
     bool enabled() const { return m_enabled; }
     void set_enabled(bool enabled);
-    bool is_active_and_enabled() const { return m_enabled && m_object->active_in_hierarchy(); }
+    bool is_active_and_enabled() const { return m_active_enabled; }
 
     // Hooks, called by the engine in the order of the frame.
     virtual void awake() {}
@@ -175,7 +175,7 @@ private:
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
-    bool m_was_enabled = false; // on_enable was delivered and on_disable not yet
+    bool m_active_enabled = false; // enabled on an active object: on_enable delivered, on_disable not yet
 };
 
 template <class T> unsigned hooks_of()

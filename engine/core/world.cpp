@@ -181,13 +181,13 @@ void World::awaken(Component& c)
             m_fixed_updaters.push_back(&c);
         guarded(c, "awake", [&] { c.awake(); });
     }
-    if (c.m_enabled && c.game_object().m_active_in_hierarchy && !c.m_was_enabled)
+    if (c.m_enabled && c.game_object().m_active_in_hierarchy && !c.m_active_enabled)
         enable_component(c);
 }
 
 void World::enable_component(Component& c)
 {
-    c.m_was_enabled = true;
+    c.m_active_enabled = true;
     guarded(c, "on_enable", [&] { c.on_enable(); });
     if (!c.m_started)
         m_pending_starts.push_back(&c);
@@ -195,9 +195,9 @@ void World::enable_component(Component& c)
 
 void World::disable_component(Component& c)
 {
-    if (!c.m_was_enabled)
+    if (!c.m_active_enabled)
         return;
-    c.m_was_enabled = false;
+    c.m_active_enabled = false;
     guarded(c, "on_disable", [&] { c.on_disable(); });
 }
 
@@ -492,7 +492,7 @@ void World::run_fixed_ticks()
         m_time.delta = m_time.fixed_delta;
         for (std::size_t i = 0, n = m_fixed_updaters.size(); i < n; ++i) {
             Component* c = m_fixed_updaters[i];
-            if (c && c->m_started && c->is_active_and_enabled())
+            if (c->m_started && c->m_active_enabled)
                 guarded(*c, "fixed_update", [c] { c->fixed_update(); });
         }
         for (System* s : m_systems)
@@ -516,7 +516,7 @@ void World::run_starts_and_updates()
     }
     for (std::size_t i = 0, n = m_updaters.size(); i < n; ++i) {
         Component* c = m_updaters[i];
-        if (c->m_started && c->is_active_and_enabled())
+        if (c->m_started && c->m_active_enabled)
             guarded(*c, "update", [c] { c->update(); });
     }
 }
