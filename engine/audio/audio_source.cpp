@@ -127,9 +127,10 @@ void AudioSource::unlist()
     m_listed = false;
 }
 
-AV_REGISTER(AudioSource, field("clip", &AudioSource::clip), property("volume", &AudioSource::volume, &AudioSource::set_volume),
-            field("loop", &AudioSource::loop), field("play_on_awake", &AudioSource::play_on_awake),
-            field("spatial", &AudioSource::spatial), property("pitch", &AudioSource::pitch, &AudioSource::set_pitch),
+AV_REGISTER(AudioSource, field("clip", &AudioSource::clip),
+            property("volume", &AudioSource::volume, &AudioSource::set_volume), field("loop", &AudioSource::loop),
+            field("play_on_awake", &AudioSource::play_on_awake), field("spatial", &AudioSource::spatial),
+            property("pitch", &AudioSource::pitch, &AudioSource::set_pitch),
             field("min_distance", &AudioSource::min_distance), field("max_distance", &AudioSource::max_distance))
 
 }

@@ -41,7 +41,7 @@ public:
     bool loop = false;           // read when play() starts the clip
     bool play_on_awake = false;  // plays the clip whenever the source is enabled
     bool spatial = false;        // heard from the object's position, else at the listener
-    float min_distance = 1.0f;   // spatial: full volume up to here, then falling as 1/distance
+    float min_distance = 1.0f;   // spatial: full volume up to here, then min_distance / distance
     float max_distance = 500.0f; // spatial: no further fall beyond here
 
     float volume() const { return m_volume; }

@@ -53,7 +53,7 @@ struct AudioSystem::Device {
     ALuint take_source();
     ALuint start(const AudioVoice& voice, double now, float pitch);
     void update(Playing& p, const AudioSource& s, float gain, float time_scale);
-    void silence(Playing& p);
+    void silence(const Playing& p);
 };
 
 AudioSystem::Device::~Device()
@@ -124,6 +124,7 @@ ALuint AudioSystem::Device::start(const AudioVoice& voice, double now, float pit
     const ALuint s = take_source();
     if (!s)
         return 0;
+    alSourceRewind(s); // a reused voice was stopped; a stopped one would not start again
     alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(s, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
     // Usually 0; later when the voice began before this system did.
@@ -176,14 +177,13 @@ void AudioSystem::Device::update(Playing& p, const AudioSource& s, float gain, f
     }
 }
 
-void AudioSystem::Device::silence(Playing& p)
+void AudioSystem::Device::silence(const Playing& p)
 {
     if (!p.source)
         return;
     alSourceStop(p.source);
     alSourcei(p.source, AL_BUFFER, 0);
     idle_sources.push_back(p.source);
-    p.source = 0;
 }
 
 AudioSystem::AudioSystem(Output output, int loopback_rate)
@@ -302,14 +302,14 @@ void AudioSystem::end_frame()
         }
     }
     // Voices that ended (played out, stopped, or gone with their source) fall silent.
-    std::erase_if(d.playing, [&](auto& entry) {
+    std::erase_if(d.playing, [&](const auto& entry) {
         if (entry.second.seen)
             return false;
         d.silence(entry.second);
         return true;
     });
     AudioSource::forget_silent();
-    std::erase_if(d.buffers, [](auto& entry) {
+    std::erase_if(d.buffers, [](const auto& entry) {
         if (entry.second.clip.use_count() > 1)
             return false; // a source or a voice still holds the clip
         alDeleteBuffers(1, &entry.second.id);
