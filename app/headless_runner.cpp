@@ -46,7 +46,7 @@ public:
     int run()
     {
         World& world = m_session.world();
-        world.time().maximum_delta = std::max(world.time().maximum_delta, m_options.dt);
+        world.time().maximum_delta = std::max(world.time().maximum_delta, static_cast<float>(m_options.dt));
         auto errors = m_session.scenes().load_now(m_options.scene);
         if (!errors.empty()) {
             for (auto& e : errors)
@@ -67,7 +67,7 @@ public:
             dumps.push_back(snapshot());
         const Json out = {{"scene", m_options.scene},
                           {"frames", m_options.frames},
-                          {"dt", float_json(m_options.dt)},
+                          {"dt", m_options.dt},
                           {"seed", m_options.session.seed},
                           {"dumps", std::move(dumps)}};
         const std::string text = dump_text(out);
@@ -214,7 +214,7 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
             double dt = 0;
             if (!value(v) || !parse_number(v, dt) || !(dt > 0) || dt > 10)
                 return "--dt needs a frame step in seconds (more than 0, at most 10)";
-            o.dt = static_cast<float>(dt);
+            o.dt = dt;
         } else if (a == "--seed") {
             if (!value(v) || !parse_count(v, o.session.seed))
                 return "--seed needs a whole number";

@@ -15,7 +15,7 @@ struct RunOptions {
     SessionOptions session;
     std::string scene;          // a catalogue name or a scene file
     unsigned long long frames = 60;
-    float dt = 1.0f / 60.0f;
+    double dt = 1.0 / 60.0;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> dump; // empty: standard output
     std::vector<unsigned long long> dump_at;

@@ -10,7 +10,6 @@ namespace av {
 
 namespace {
 // As the world's waits: a clip of 0.5 s played for 25 frames of 0.02 s has played out.
-constexpr double time_margin = 1e-9;
 std::uint64_t g_next_voice = 1;
 std::vector<AudioSource*> g_sounding;
 }

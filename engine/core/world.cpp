@@ -9,9 +9,6 @@ namespace av {
 
 namespace {
 World* g_current = nullptr;
-// Waits end when the clock has reached their end; the margin absorbs the rounding
-// of summed frame steps (120 frames of 1/60 s are 2 s, not 1.9999999999999996).
-constexpr double time_margin = 1e-9;
 }
 
 struct World::RunningRoutine {
@@ -445,7 +442,7 @@ void World::run_routines()
 }
 
 // --- the frame ---
-void World::frame(float seconds)
+void World::frame(double seconds)
 {
     // 1. Input.
     auto events = std::move(m_input_events);
@@ -455,14 +452,17 @@ void World::frame(float seconds)
         e();
 
     // 2. Time.
-    m_time.unscaled_delta = std::min(std::max(seconds, 0.0f), std::max(m_time.maximum_delta, 0.25f));
-    m_time.delta = m_time.unscaled_delta * m_time.scale;
-    m_time.since_start += m_time.delta;
+    // The clock adds up in double from the step as given, so that a fixed step adds up
+    // as exactly as the step itself allows.
+    const double step = std::min(std::max(seconds, 0.0), static_cast<double>(std::max(m_time.maximum_delta, 0.25f)));
+    m_time.unscaled_delta = static_cast<float>(step);
+    m_time.delta = static_cast<float>(step * m_time.scale);
+    m_time.since_start += step * m_time.scale;
     for (System* s : m_systems)
         s->begin_frame(m_time.delta);
 
     // 3. Fixed ticks.
-    run_fixed_ticks();
+    run_fixed_ticks(step * m_time.scale);
 
     // 4. Starts, then frame ticks.
     run_starts_and_updates();
@@ -476,9 +476,9 @@ void World::frame(float seconds)
     m_keyboard.end_frame();
 }
 
-void World::run_fixed_ticks()
+void World::run_fixed_ticks(double scaled_step)
 {
-    m_fixed_accumulator += m_time.delta;
+    m_fixed_accumulator += scaled_step;
     const float frame_delta = m_time.delta;
     int steps = 0;
     while (m_fixed_accumulator + time_margin >= m_time.fixed_delta && m_time.fixed_delta > 0) {

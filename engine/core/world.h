@@ -60,7 +60,7 @@ public:
     static bool exists();
 
     // Runs one frame of real duration seconds (before clamping and scaling).
-    void frame(float seconds);
+    void frame(double seconds);
 
     Time& time() { return m_time; }
     Keyboard& keyboard() { return m_keyboard; }
@@ -131,7 +131,7 @@ private:
     void disable_component(Component& c);
     void destroy_now(GameObject& object);
     void release_tree(GameObject& object);
-    void run_fixed_ticks();
+    void run_fixed_ticks(double scaled_step);
     void run_starts_and_updates();
     void run_repeating();
     void run_routines();
