@@ -59,27 +59,43 @@ SceneBuilder::SceneBuilder(World& world, Scene& target, TemplateLookup templates
 
 void SceneBuilder::build_scene(const Json& document, const std::string& file)
 {
-    LoadContext ctx;
-    ctx.file = file;
-    ctx.errors = &errors;
+    begin_scene(document, file);
+    while (build_next_root()) {
+    }
+    apply_fields();
+}
+
+void SceneBuilder::begin_scene(const Json& document, const std::string& file)
+{
+    m_scene_ctx = LoadContext{};
+    m_scene_ctx.file = file;
+    m_scene_ctx.errors = &errors;
+    LoadContext& ctx = m_scene_ctx;
     if (!document.is_object() || !document.contains("objects")) {
         ctx.expected("a scene: an object with \"objects\"", document);
         return;
     }
     check_keys(document, {"name", "objects", "description"}, ctx, "a scene");
     const Json& objects = document["objects"];
-    LoadContext::Scope at(ctx, "objects");
+    ctx.pointer = "/objects";
     if (!objects.is_array()) {
         ctx.expected("an array of objects", objects);
         return;
     }
     m_frames.push_back(std::make_unique<Frame>(Frame{file, {}, nullptr, {}}));
-    Frame& frame = *m_frames.back();
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        LoadContext::Scope item(ctx, i);
-        build_object(objects[i], nullptr, frame, ctx);
-    }
-    apply_fields();
+    m_scene_frame = m_frames.back().get();
+    m_scene_objects = &objects;
+    m_next_root = 0;
+}
+
+bool SceneBuilder::build_next_root()
+{
+    if (!m_scene_objects || m_next_root >= m_scene_objects->size())
+        return false;
+    const std::size_t i = m_next_root++;
+    LoadContext::Scope item(m_scene_ctx, i);
+    build_object((*m_scene_objects)[i], nullptr, *m_scene_frame, m_scene_ctx);
+    return true;
 }
 
 GameObject* SceneBuilder::build_template(const Template& t)
@@ -306,9 +322,14 @@ GameObject* SceneBuilder::resolve(const Frame& frame, const std::string& path, L
 
 void SceneBuilder::apply_fields()
 {
-    auto pending = std::move(m_pending);
-    m_pending.clear();
-    for (PendingComponent& p : pending) {
+    while (!apply_fields(SIZE_MAX)) {
+    }
+}
+
+bool SceneBuilder::apply_fields(std::size_t count)
+{
+    for (std::size_t n = 0; n < count && m_next_field < m_pending.size(); ++n) {
+        PendingComponent p = m_pending[m_next_field++];
         LoadContext ctx;
         ctx.file = p.file;
         ctx.pointer = p.pointer;
@@ -331,6 +352,11 @@ void SceneBuilder::apply_fields()
             field->read(*p.component, value, ctx);
         }
     }
+    if (m_next_field < m_pending.size())
+        return false;
+    m_pending.clear();
+    m_next_field = 0;
+    return true;
 }
 
 }

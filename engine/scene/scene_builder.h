@@ -22,6 +22,15 @@ public:
 
     // The "objects" array of a scene file, as root objects of the target scene.
     void build_scene(const Json& document, const std::string& file);
+    // The same work in steps that a caller can spread over frames: begin_scene checks
+    // the document, build_next_root builds one root object with everything under it,
+    // and apply_fields reads the fields of up to `count` components (true when every
+    // field is read). The document must outlive the steps.
+    void begin_scene(const Json& document, const std::string& file);
+    bool build_next_root(); // false when there is none left
+    bool apply_fields(std::size_t count);
+    std::size_t roots_left() const { return m_scene_objects ? m_scene_objects->size() - m_next_root : 0; }
+    std::size_t fields_left() const { return m_pending.size() - m_next_field; }
     // One copy of a template, as a root object of the target scene.
     GameObject* build_template(const Template& t);
 
@@ -58,6 +67,12 @@ private:
     std::vector<std::unique_ptr<Frame>> m_frames;
     std::vector<PendingComponent> m_pending;
     std::vector<const Template*> m_placing; // templates being placed, to refuse loops
+    // The scene being built in steps.
+    const Json* m_scene_objects = nullptr;
+    std::size_t m_next_root = 0;
+    std::size_t m_next_field = 0;
+    LoadContext m_scene_ctx;
+    Frame* m_scene_frame = nullptr;
 };
 
 // Layer names that scene data may use in place of numbers.
