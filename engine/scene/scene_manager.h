@@ -15,30 +15,58 @@
 
 namespace av {
 
-// An asynchronous scene load: the file is read and parsed off the main loop, with a
-// progress that follows the bytes parsed (0 to 0.9); the scene is then built and
-// activated at the end of a frame once allow_scene_activation is true (progress 1,
-// done). A load whose scene fails to build logs its errors and leaves the current
-// scene running; it still ends, as done.
+class SceneBuilder;
+
+// An asynchronous scene load, in stages that follow the work done:
+//   reading and parsing the file on a worker thread (progress 0 to 0.3, by bytes);
+//   building the objects on the main thread, a share of them each frame (0.3 to 0.75);
+//   reading the components' fields, a share each frame (0.75 to 0.9);
+//   then, at the end of a frame in which allow_scene_activation is true, activation:
+//   the new scene replaces the current one, progress 1, done.
+// The shares come from SceneManager::async_budget, so the same scene loads in the
+// same number of frames with the same progress values on every run: the main thread
+// lets the parser run a set number of bytes ahead each frame and waits, if need be,
+// for it to get there. progress() and done() change only at the end of a frame.
+// A load that cannot finish (an unknown name, a file with errors) logs its errors,
+// leaves the current scene running and ends as done and failed.
 class SceneLoad : public AsyncOperation {
 public:
     ~SceneLoad() override;
-    float progress() const;
+    float progress() const { return m_progress; }
     bool done() const override { return m_done; }
+    bool failed() const { return m_failed; }
     bool allow_scene_activation = true;
     const std::string& scene_name() const { return m_name; }
 
+    struct Parse; // what the parsing thread shares with the main thread (scene_manager.cpp)
+
 private:
     friend class SceneManager;
+    enum class Stage { Parsing, Building, Fields, Ready, Done };
+
+    void cancel();
+
     std::string m_name;
     std::filesystem::path m_file;
+    Stage m_stage = Stage::Parsing;
+    std::shared_ptr<Parse> m_parse; // shared with the worker
     std::thread m_worker;
-    std::atomic<std::size_t> m_bytes_parsed{0};
-    std::size_t m_bytes_total = 1;
-    std::atomic<bool> m_parsed{false};
-    Json m_document;
-    std::vector<LoadError> m_errors;
+    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<SceneBuilder> m_builder;
+    std::vector<std::size_t> m_root_sizes; // objects under each root, for the building share
+    std::size_t m_objects_total = 0;
+    std::size_t m_objects_built = 0;
+    std::size_t m_fields_total = 0;
+    float m_progress = 0.0f;
     bool m_done = false;
+    bool m_failed = false;
+};
+
+// How much of an asynchronous load happens in one frame.
+struct AsyncLoadBudget {
+    std::size_t parse_bytes = 256 * 1024; // rounded up to whole 4 KiB steps
+    std::size_t objects = 400;            // at least one root object (with all under it) a frame
+    std::size_t components = 800;         // components whose fields are read
 };
 
 class SceneManager : public System {
@@ -53,7 +81,13 @@ public:
     // Loads a shipped scene at the end of this frame, replacing the current one. An
     // unknown name logs one line and changes nothing.
     void load(const std::string& name);
+    // Starts an asynchronous load (see SceneLoad). An unknown name logs one line and
+    // gives a load that is already done and failed. Loads run one after the other,
+    // in the order they were asked for.
     std::shared_ptr<SceneLoad> load_async(const std::string& name);
+    AsyncLoadBudget async_budget;
+    // The asynchronous loads not done yet, the one under way first.
+    const std::vector<std::shared_ptr<SceneLoad>>& pending_loads() const { return m_loads; }
     // Loads a scene now, by catalogue name or from a file; on errors nothing changes.
     std::vector<LoadError> load_now(const std::string& name_or_file);
 
@@ -68,6 +102,9 @@ public:
 
 private:
     std::vector<LoadError> build_and_activate(const Json& document, const std::string& name, const std::string& file);
+    bool known_scene(const std::string& name) const;
+    void advance(SceneLoad& op);
+    void finish(SceneLoad& op, const std::vector<LoadError>& errors);
     const Template* template_for(const std::string& name, LoadContext& ctx);
 
     World& m_world;

@@ -1,0 +1,199 @@
+#include "engine/platform/network.h"
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace av {
+
+namespace network {
+namespace {
+std::optional<bool> g_override;
+}
+
+void set_reachability_override(std::optional<bool> r) { g_override = r; }
+
+bool reachable()
+{
+    if (g_override)
+        return *g_override;
+    if (const char* offline = std::getenv("AVENIDA_OFFLINE"); offline && std::strcmp(offline, "1") == 0)
+        return false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+        if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP))
+            continue;
+        const int family = i->ifa_addr->sa_family;
+        found = family == AF_INET || family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return found;
+}
+}
+
+namespace {
+Downloader* g_downloader = nullptr;
+CURLM* multi(void* m) { return static_cast<CURLM*>(m); }
+}
+
+struct Downloader::Transfer {
+    std::shared_ptr<Download> download;
+    CURL* easy = nullptr;
+    std::size_t max_bytes = 0;
+    bool too_large = false;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+
+    static std::size_t write(char* data, std::size_t size, std::size_t count, void* self)
+    {
+        auto& t = *static_cast<Transfer*>(self);
+        const std::size_t n = size * count;
+        auto& body = t.download->m_data;
+        if (n > t.max_bytes - std::min(t.max_bytes, body.size())) {
+            t.too_large = true;
+            return 0; // anything but n stops the transfer
+        }
+        body.insert(body.end(), data, data + n);
+        return n;
+    }
+};
+
+Downloader::Downloader(World& world) : m_world(world)
+{
+    static std::once_flag init;
+    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_multi = curl_multi_init();
+    g_downloader = this;
+    world.add_system(*this);
+}
+
+Downloader::~Downloader()
+{
+    m_world.remove_system(*this);
+    for (auto& t : m_active) {
+        curl_multi_remove_handle(multi(m_multi), t->easy);
+        curl_easy_cleanup(t->easy);
+        fail_now(*t->download, "abandoned: the game closed");
+    }
+    m_active.clear();
+    curl_multi_cleanup(multi(m_multi));
+    if (g_downloader == this)
+        g_downloader = nullptr;
+}
+
+Downloader& Downloader::current()
+{
+    if (!g_downloader)
+        fail("the game runs without downloads");
+    return *g_downloader;
+}
+
+void Downloader::fail_now(Download& d, std::string why)
+{
+    d.m_data.clear();
+    d.m_error = std::move(why);
+    d.m_done = true;
+}
+
+std::shared_ptr<Download> Downloader::get(const std::string& url) { return get(url, limits); }
+
+std::shared_ptr<Download> Downloader::get(const std::string& url, const DownloadLimits& l)
+{
+    auto download = std::make_shared<Download>();
+    download->m_url = url;
+    if (url.find('\0') != std::string::npos) {
+        fail_now(*download, "the address holds a NUL character");
+        return download;
+    }
+    if (m_active.size() >= max_active) {
+        fail_now(*download, "too many downloads at once (" + std::to_string(max_active) + ")");
+        return download;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->download = download;
+    t->max_bytes = l.max_bytes;
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        fail_now(*download, "the download cannot be set up");
+        return download;
+    }
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, l.max_redirects);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, l.connect_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, l.total_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.max_bytes));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Avenida/1.0");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
+    if (curl_multi_add_handle(multi(m_multi), e) != CURLM_OK) {
+        curl_easy_cleanup(e);
+        fail_now(*download, "the download cannot be started");
+        return download;
+    }
+    m_active.push_back(std::move(t));
+    return download;
+}
+
+void Downloader::finish(Transfer& t, int code)
+{
+    const auto result = static_cast<CURLcode>(code);
+    Download& d = *t.download;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &d.m_status);
+    if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+        fail_now(d, "more than " + std::to_string(t.max_bytes) + " bytes");
+    } else if (result != CURLE_OK) {
+        std::string why = curl_easy_strerror(result);
+        if (t.error_buffer[0] && why != t.error_buffer)
+            why += ": " + std::string(t.error_buffer);
+        fail_now(d, why);
+    } else {
+        if (d.m_status >= 400)
+            d.m_error = "HTTP " + std::to_string(d.m_status);
+        d.m_done = true;
+    }
+}
+
+void Downloader::poll()
+{
+    if (m_active.empty())
+        return;
+    // Downloads that no routine waits for any more go first.
+    std::erase_if(m_active, [&](std::unique_ptr<Transfer>& t) {
+        if (t->download.use_count() > 1)
+            return false;
+        curl_multi_remove_handle(multi(m_multi), t->easy);
+        curl_easy_cleanup(t->easy);
+        return true;
+    });
+    int running = 0;
+    curl_multi_perform(multi(m_multi), &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi(m_multi), &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        auto it = std::find_if(m_active.begin(), m_active.end(), [&](auto& t) { return t->easy == easy; });
+        if (it == m_active.end())
+            continue;
+        finish(**it, result);
+        curl_multi_remove_handle(multi(m_multi), easy);
+        curl_easy_cleanup(easy);
+        m_active.erase(it);
+    }
+}
+
+}

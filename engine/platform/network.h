@@ -1,0 +1,88 @@
+#pragma once
+// The network as the game sees it: whether the device is reachable, and downloads
+// of web addresses. Downloads run inside libcurl's multi interface, which the engine
+// polls once a frame (a System), so nothing waits on the main loop; each download is
+// an AsyncOperation that a routine awaits with `co_await wait_for(download)`.
+#include "engine/core/world.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace av {
+
+namespace network {
+// True when any network interface other than loopback is up. AVENIDA_OFFLINE=1 in
+// the environment makes the device unreachable; tests can decide it outright.
+bool reachable();
+void set_reachability_override(std::optional<bool> reachable);
+}
+
+// Bounds of one download. The size is counted as the data arrives, whether or not
+// the server announced a length.
+struct DownloadLimits {
+    std::size_t max_bytes = 16u << 20;
+    long connect_timeout_ms = 10'000;
+    long total_timeout_ms = 30'000;
+    long max_redirects = 5;
+};
+
+class Download : public AsyncOperation {
+public:
+    const std::string& url() const { return m_url; }
+    bool done() const override { return m_done; }
+    // Done, every byte received and a final HTTP status below 400.
+    bool ok() const { return m_done && m_error.empty(); }
+    long status() const { return m_status; } // the final HTTP status; 0 when none came
+    // Why the download failed ("" when it did not): "HTTP 404", "more than 16777216
+    // bytes", "Timeout was reached", ...
+    const std::string& error() const { return m_error; }
+    // What arrived. A failed transfer keeps nothing; a complete answer with an error
+    // status keeps its body.
+    const std::vector<std::uint8_t>& data() const { return m_data; }
+
+private:
+    friend class Downloader;
+    std::string m_url;
+    bool m_done = false;
+    long m_status = 0;
+    std::string m_error;
+    std::vector<std::uint8_t> m_data;
+};
+
+class Downloader : public System {
+public:
+    explicit Downloader(World& world);
+    ~Downloader() override;
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
+    static Downloader& current(); // fails when the game runs without one
+
+    DownloadLimits limits;
+    static constexpr std::size_t max_active = 8;
+
+    // Starts a download of an http or https address (redirects are followed only to
+    // http and https). A download that cannot start is done at once, with its error.
+    // One that nobody holds any more is abandoned at the next poll.
+    std::shared_ptr<Download> get(const std::string& url);
+    std::shared_ptr<Download> get(const std::string& url, const DownloadLimits& limits);
+    std::size_t active_count() const { return m_active.size(); }
+
+    // Moves every download on as far as it can go without waiting.
+    void poll();
+    void begin_frame(float) override { poll(); }
+
+private:
+    struct Transfer;
+    void finish(Transfer& t, int result);
+    static void fail_now(Download& d, std::string why);
+
+    World& m_world;
+    void* m_multi = nullptr; // CURLM*
+    std::vector<std::unique_ptr<Transfer>> m_active;
+};
+
+}

@@ -1,0 +1,59 @@
+#include "engine/render/material.h"
+#include "engine/core/paths.h"
+#include "engine/scene/field_codec.h"
+#include "engine/scene/scene_manager.h"
+
+#include <map>
+
+namespace av {
+
+std::shared_ptr<Material> Material::load_asset(const std::string& path, std::string& error)
+{
+    // Main thread only, like every scene build.
+    static std::map<std::string, std::weak_ptr<Material>> loaded;
+    if (auto it = loaded.find(path); it != loaded.end())
+        if (auto shared = it->second.lock())
+            return shared;
+    auto file = content_file(path, error);
+    if (!file)
+        return nullptr;
+    Json document;
+    std::vector<LoadError> errors;
+    if (!read_json_file(*file, document, errors)) {
+        error = errors.front().text();
+        return nullptr;
+    }
+    auto material = std::make_shared<Material>();
+    material->m_asset_path = path;
+    material->name = std::filesystem::path(path).stem().string();
+    const std::string where = "content/" + path;
+    if (!document.is_object()) {
+        error = where + ": expected a material: an object with \"color\" and \"main_texture\"";
+        return nullptr;
+    }
+    for (auto& [key, value] : document.items()) {
+        if (key == "color") {
+            if (!read_floats(value, &material->color.x, 4, 1)) {
+                error = where + ": /color: expected an array of 3 or 4 numbers, found " + describe_json(value);
+                return nullptr;
+            }
+        } else if (key == "main_texture") {
+            if (value.is_null())
+                continue;
+            std::string why;
+            material->main_texture = value.is_string() ? Texture::load_asset(value.get<std::string>(), why) : nullptr;
+            if (!material->main_texture) {
+                error = where + ": /main_texture: " +
+                        (value.is_string() ? why : "expected the path of a texture or null, found " + describe_json(value));
+                return nullptr;
+            }
+        } else if (key != "description") {
+            error = where + ": /" + key + ": unknown key of a material (keys: color, main_texture, description)";
+            return nullptr;
+        }
+    }
+    loaded[path] = material;
+    return material;
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Draws its object with a list of materials. The materials that the scene names are
+// shared with every other renderer that names them; material() and materials() hand
+// out this renderer's own copies, made on first access, so that a change reaches this
+// renderer alone. shared_material() reaches the shared one.
+#include "engine/core/object.h"
+#include "engine/render/material.h"
+#include "engine/scene/field_codec.h"
+
+#include <memory>
+#include <vector>
+
+namespace av {
+
+// One material slot: the shared material, and this renderer's own copy once made.
+struct MaterialSlot {
+    std::shared_ptr<Material> shared;
+    std::shared_ptr<Material> instance;
+    // What the renderer draws with.
+    const Material* in_use() const { return instance ? instance.get() : shared.get(); }
+};
+
+class MeshRenderer : public Component {
+    AV_COMPONENT(MeshRenderer)
+public:
+    Array<MaterialSlot> materials;
+    bool cast_shadows = true;
+    bool receive_shadows = true;
+
+    // This renderer's own copy of the first material (a missing slot fails).
+    Material& material();
+    Material& material(std::size_t slot);
+    // The first material as the scene gave it: a change reaches every renderer that shares it.
+    Material& shared_material();
+    void set_shared_material(std::shared_ptr<Material> m);
+};
+
+template <> struct Codec<MaterialSlot> {
+    static std::string expected() { return Codec<std::shared_ptr<Material>>::expected(); }
+    static void read(const Json& j, MaterialSlot& v, LoadContext& c);
+    static Json write(const MaterialSlot& v);
+};
+
+}

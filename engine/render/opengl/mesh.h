@@ -1,0 +1,71 @@
+#pragma once
+// Meshes as the renderer draws them: triangles with normals, texture coordinates and
+// vertex colours, kept on the CPU and uploaded once. The built-in shapes are unit
+// sized and centred, so an object's scale gives their size in metres; MeshFilter
+// picks the shape an object's MeshRenderer draws.
+#include "engine/core/object.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace av {
+
+struct Vertex {
+    Vec3 position{0.0f};
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    Vec2 uv{0.0f};
+    Vec4 color{1.0f}; // multiplies the material's colour: a wheel's dark tyre and bright rim
+};
+
+class Mesh {
+public:
+    static const char* type_name() { return "Mesh"; }
+
+    enum class Shape {
+        Box,      // 1 x 1 x 1
+        Cylinder, // diameter 1 about the y axis, 1 high
+        Plane,    // 1 x 1 on the ground (x, z), facing up
+        Quad,     // 1 x 1 upright (x, y), facing -z
+        Sphere,   // diameter 1
+        Wheel,    // diameter 1 about the x axis, 1 wide: a dark tyre round a light rim
+        CarBody,  // 1 x 1 x 1: hood, cabin with dark windows, trunk; front towards +z
+    };
+
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices; // triangles, front faces clockwise seen from outside
+    Vec3 bounds_min{0.0f};
+    Vec3 bounds_max{0.0f};
+
+    static const Mesh& builtin(Shape shape);
+
+    // Appends a triangle facing `facing` (the winding follows from it).
+    void add_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vec3& facing);
+    void add_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d, const Vec3& facing);
+    void compute_bounds();
+};
+
+constexpr std::array<std::pair<Mesh::Shape, const char*>, 7> enum_names(Mesh::Shape)
+{
+    return {{{Mesh::Shape::Box, "Box"},
+             {Mesh::Shape::Cylinder, "Cylinder"},
+             {Mesh::Shape::Plane, "Plane"},
+             {Mesh::Shape::Quad, "Quad"},
+             {Mesh::Shape::Sphere, "Sphere"},
+             {Mesh::Shape::Wheel, "Wheel"},
+             {Mesh::Shape::CarBody, "CarBody"}}};
+}
+
+// The mesh that the object's MeshRenderer draws: a built-in shape, or one made in code.
+class MeshFilter : public Component {
+    AV_COMPONENT(MeshFilter)
+public:
+    Mesh::Shape mesh = Mesh::Shape::Box;
+    std::shared_ptr<const Mesh> custom; // drawn instead of the shape when set
+
+    const Mesh& mesh_data() const { return custom ? *custom : Mesh::builtin(mesh); }
+};
+
+}

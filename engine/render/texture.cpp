@@ -1,0 +1,124 @@
+#include "engine/render/texture.h"
+#include "engine/core/paths.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <stb_image.h>
+
+namespace av {
+
+namespace {
+
+bool is_png(std::span<const std::uint8_t> b)
+{
+    static constexpr std::uint8_t magic[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return b.size() >= sizeof magic && std::equal(std::begin(magic), std::end(magic), b.begin());
+}
+
+bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+void set_error(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+}
+
+}
+
+const char* pixel_format_name(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::RGBA8: return "RGBA8";
+    case PixelFormat::DXT1: return "DXT1";
+    }
+    return "?";
+}
+
+std::size_t Texture::data_size(int width, int height, PixelFormat format)
+{
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    const auto h = static_cast<std::size_t>(std::max(height, 0));
+    if (format == PixelFormat::DXT1)
+        return ((w + 3) / 4) * ((h + 3) / 4) * 8;
+    return w * h * 4;
+}
+
+Texture::Texture(int width, int height, PixelFormat format)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_format(format),
+      m_pixels(data_size(width, height, format), 0)
+{
+}
+
+bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error, int max_side)
+{
+    if (bytes.empty()) {
+        set_error(error, "no image data");
+        return false;
+    }
+    if (!is_png(bytes) && !is_jpeg(bytes)) {
+        set_error(error, "the data is neither a PNG nor a JPEG image");
+        return false;
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        set_error(error, "the image file is too large");
+        return false;
+    }
+    const int length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) {
+        set_error(error, std::string("the image cannot be read: ") + stbi_failure_reason());
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > max_side || h > max_side) {
+        set_error(error, "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels; at most " +
+                             std::to_string(max_side) + " a side is accepted");
+        return false;
+    }
+    int dw = 0, dh = 0;
+    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4);
+    if (!decoded) {
+        set_error(error, std::string("the image cannot be decoded: ") + stbi_failure_reason());
+        return false;
+    }
+    if (dw != w || dh != h) { // the header and the decode must agree on the size
+        stbi_image_free(decoded);
+        set_error(error, "the image's size changed while it was decoded");
+        return false;
+    }
+    m_width = w;
+    m_height = h;
+    m_format = PixelFormat::RGBA8;
+    m_pixels.assign(decoded, decoded + data_size(w, h, PixelFormat::RGBA8));
+    stbi_image_free(decoded);
+    ++m_revision;
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::load_asset(const std::string& path, std::string& error)
+{
+    // Main thread only, like every scene build.
+    static std::map<std::string, std::weak_ptr<Texture>> loaded;
+    if (auto it = loaded.find(path); it != loaded.end())
+        if (auto shared = it->second.lock())
+            return shared;
+    auto file = content_file(path, error);
+    if (!file)
+        return nullptr;
+    std::ifstream in(*file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = std::make_shared<Texture>(0, 0, PixelFormat::RGBA8);
+    std::string why;
+    if (!texture->load_image(bytes, &why)) {
+        error = "\"" + path + "\" is not a usable texture: " + why;
+        return nullptr;
+    }
+    texture->m_asset_path = path;
+    loaded[path] = texture;
+    return texture;
+}
+
+}

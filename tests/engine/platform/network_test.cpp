@@ -1,0 +1,144 @@
+#include "engine/platform/network.h"
+#include "tests/engine/platform/http_test_server.h"
+#include "tests/support/world_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+
+using namespace av;
+using namespace av::test;
+
+namespace {
+
+class DownloadTest : public WorldTest {
+protected:
+    DownloadTest() { downloads.limits.total_timeout_ms = 5000; }
+
+    // Frames until the download is done, none of them allowed to take long.
+    void finish(const Download& d, double seconds = 8.0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!d.done() && std::chrono::steady_clock::now() < deadline) {
+            const auto before = std::chrono::steady_clock::now();
+            tick();
+            EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(d.done()) << d.url();
+    }
+
+    HttpTestServer server;
+    Downloader downloads{world};
+};
+
+TEST_F(DownloadTest, ABodyArrivesWhole)
+{
+    ASSERT_TRUE(server.running());
+    const std::string body(300000, 'a');
+    server.put("a.bin", body);
+    auto d = downloads.get(server.url("/files/a.bin"));
+    EXPECT_FALSE(d->done()); // it starts at the next poll, in the frame
+    finish(*d);
+    EXPECT_TRUE(d->ok()) << d->error();
+    EXPECT_EQ(d->status(), 200);
+    EXPECT_EQ(std::string(d->data().begin(), d->data().end()), body);
+    EXPECT_EQ(downloads.active_count(), 0u);
+}
+
+TEST_F(DownloadTest, FailuresNameThemselvesAndKeepNothingOfAnUnfinishedTransfer)
+{
+    ASSERT_TRUE(server.running());
+    server.put("a.png", "PNG!");
+    server.put("six.bin", std::string(6, 'x'));
+    downloads.limits.max_bytes = 100000;
+    struct Case {
+        std::string url;
+        const char* error;
+        bool keeps_body;
+    };
+    const Case cases[] = {
+        {server.url("/status/404"), "HTTP 404", true},
+        {server.url("/status/500"), "HTTP 500", true},
+        {server.url("/redirect?to=file:///etc/passwd"), "Protocol \"file\"", false},
+        {"file:///etc/passwd", "Protocol \"file\"", false},
+        {"ftp://127.0.0.1/x", "Protocol \"ftp\"", false},
+        {server.url("/loop"), "redirects", false},
+        {server.url("/chain/6"), "redirects", false},
+        {server.url("/unsized/100001"), "more than 100000 bytes", false},
+        {server.url("/short/six.bin"), "Transferred a partial file", false},
+        {"   ", "URL", false},
+        {"http://127.0.0.1:1/", "Couldn't connect", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto d = downloads.get(c.url);
+        finish(*d);
+        EXPECT_FALSE(d->ok());
+        EXPECT_NE(d->error().find(c.error), std::string::npos) << d->error();
+        EXPECT_EQ(!d->data().empty(), c.keeps_body);
+    }
+}
+
+TEST_F(DownloadTest, TheBoundsHoldExactlyAtTheirLimits)
+{
+    ASSERT_TRUE(server.running());
+    server.put("a.png", "PNG!");
+    downloads.limits.max_bytes = 100000;
+    auto five = downloads.get(server.url("/chain/5")); // five redirects are allowed, six are not
+    auto sized = downloads.get(server.url("/unsized/100000"));
+    server.put("big.bin", std::string(100001, 'b'));
+    auto announced = downloads.get(server.url("/files/big.bin")); // refused from its Content-Length
+    finish(*five);
+    finish(*sized);
+    finish(*announced);
+    EXPECT_TRUE(five->ok()) << five->error();
+    EXPECT_EQ(std::string(five->data().begin(), five->data().end()), "PNG!");
+    EXPECT_TRUE(sized->ok()) << sized->error();
+    EXPECT_EQ(sized->data().size(), 100000u);
+    EXPECT_NE(announced->error().find("more than 100000 bytes"), std::string::npos) << announced->error();
+}
+
+TEST_F(DownloadTest, ATricklingServerRunsIntoTheTimeLimitWithoutStallingAFrame)
+{
+    ASSERT_TRUE(server.running());
+    downloads.limits.total_timeout_ms = 800;
+    auto d = downloads.get(server.url("/trickle"));
+    finish(*d);
+    EXPECT_NE(d->error().find("Timeout"), std::string::npos) << d->error();
+    EXPECT_TRUE(d->data().empty());
+}
+
+TEST_F(DownloadTest, ADownloadThatNobodyHoldsIsAbandoned)
+{
+    ASSERT_TRUE(server.running());
+    downloads.get(server.url("/trickle"));
+    EXPECT_EQ(downloads.active_count(), 1u);
+    tick();
+    EXPECT_EQ(downloads.active_count(), 0u);
+}
+
+TEST_F(DownloadTest, OnlySoManyRunAtOnce)
+{
+    ASSERT_TRUE(server.running());
+    std::vector<std::shared_ptr<Download>> held;
+    for (std::size_t i = 0; i < Downloader::max_active; ++i)
+        held.push_back(downloads.get(server.url("/trickle")));
+    auto refused = downloads.get(server.url("/trickle"));
+    EXPECT_TRUE(refused->done());
+    EXPECT_NE(refused->error().find("too many downloads"), std::string::npos);
+}
+
+TEST(Reachability, TheOverrideAndTheEnvironmentDecide)
+{
+    network::set_reachability_override(false);
+    EXPECT_FALSE(network::reachable());
+    network::set_reachability_override(true);
+    EXPECT_TRUE(network::reachable());
+    network::set_reachability_override(std::nullopt);
+    ::setenv("AVENIDA_OFFLINE", "1", 1);
+    EXPECT_FALSE(network::reachable());
+    ::unsetenv("AVENIDA_OFFLINE");
+    network::reachable(); // the interfaces decide; either answer is right on a test machine
+}
+
+}
