@@ -28,6 +28,7 @@ GameSession::GameSession(const SessionOptions& options)
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
     m_world.set_preferences(m_preferences.get());
     m_scenes = std::make_unique<SceneManager>(m_world);
+    m_downloads = std::make_unique<Downloader>(m_world);
     run_startup_hooks(m_world);
 }
 
