@@ -1,0 +1,52 @@
+#include "services/url_texture.h"
+#include "engine/core/log.h"
+#include "engine/platform/network.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/registry.h"
+
+namespace {
+
+// The address as a log line shows it: quoted, control characters escaped, cut short.
+std::string quoted(const std::string& url)
+{
+    const std::string shown = url.size() > 200 ? url.substr(0, 200) + "..." : url;
+    return av::Json(shown).dump(-1, ' ', false, av::Json::error_handler_t::replace);
+}
+
+}
+
+void URL_texture::skin()
+{
+    url = inputText->text;
+    start_routine("CarregarTextura", CarregarTextura());
+}
+
+av::Routine URL_texture::CarregarTextura()
+{
+    if (!av::network::reachable())
+        co_return;
+    if (url.empty()) {
+        av::log::write("No url");
+        co_await av::next_frame();
+        co_return;
+    }
+    auto texture = std::make_shared<av::Texture>(4, 4, av::PixelFormat::DXT1);
+    std::shared_ptr<av::Download> download = av::Downloader::current().get(url);
+    co_await av::wait_for(download);
+
+    // Whatever came is decoded and applied, as it is; a failure leaves the new texture
+    // as it was made (4 x 4, black) and names itself in one log line.
+    std::string why;
+    const bool decoded = texture->load_image(download->data(), &why);
+    if (!download->ok())
+        av::log::write("URL_texture: the skin " + quoted(download->url()) + " was not downloaded: " + download->error());
+    else if (!decoded)
+        av::log::write("URL_texture: the skin " + quoted(download->url()) + " is not a usable image: " + why);
+
+    av::Ref<av::MeshRenderer> renderer(game_object().get_component<av::MeshRenderer>());
+    renderer->material().main_texture = texture;
+}
+
+AV_REGISTER(URL_texture, av::field("url", &URL_texture::url), av::field("inputText", &URL_texture::inputText),
+            av::operation("skin", &URL_texture::skin))

@@ -1,0 +1,21 @@
+#include "settings/otimizacao.h"
+#include "engine/core/world.h"
+#include "engine/scene/registry.h"
+
+void Otimizacao::start() { JOGADOR = av::world().find_with_tag("Player"); }
+
+// A missing player or an empty entry stops the pass at that element: the elements
+// before it are switched, those after it are not.
+void Otimizacao::update()
+{
+    for (std::size_t i = 0; i < _OBJETOS.size(); ++i) {
+        const av::Vec3 player = JOGADOR->transform.position();
+        const av::Vec3 element = _OBJETOS[i]->transform.position();
+        DistanciaDoPlayer = av::distance(player, element);
+        _OBJETOS[i]->set_active(DistanciaDoPlayer < DistanciaMaxima);
+    }
+}
+
+AV_REGISTER(Otimizacao, av::field("_OBJETOS", &Otimizacao::_OBJETOS), av::field("JOGADOR", &Otimizacao::JOGADOR),
+            av::field("DistanciaDoPlayer", &Otimizacao::DistanciaDoPlayer),
+            av::field("DistanciaMaxima", &Otimizacao::DistanciaMaxima))
