@@ -4,6 +4,7 @@
 //   avenida check FILE...   prints every error of the given scene and template files
 #include "app/headless_runner.h"
 #include "app/play.h"
+#include "engine/scene/content_checks.h"
 #include "engine/scene/scene_manager.h"
 
 #include <iostream>
@@ -49,6 +50,10 @@ int check(const std::vector<std::string>& files)
         auto errors = scenes.check(f);
         for (auto& e : errors)
             std::cout << e.text() << "\n";
+        // Warnings from the game's content checks; they do not fail the check.
+        if (errors.empty())
+            for (auto& w : av::content_checks::run(world, scenes, f))
+                std::cout << w.text() << "\n";
         if (errors.empty())
             std::cout << f << ": ok\n";
         clean = clean && errors.empty();
