@@ -1,6 +1,7 @@
 #include "settings/graficos.h"
 #include "settings/sombras.h"
 #include "engine/render/quality_settings.h"
+#include "engine/ui/widgets.h"
 #include "tests/support/world_fixture.h"
 
 using namespace av;
@@ -14,15 +15,23 @@ protected:
     {
         QualitySettings::reset();
         GameObject& o = make("Opcoes");
-        graficos = &o.add_component<Graficos>();
+        Graficos& g = o.add_component<Graficos>();
+        button = &o.add_component<Button>();
+        for (const char* op : {"Low", "Medium", "High"})
+            buttons.push_back(ClickBinding{Ref<Component>(g), op, ""});
         live(o);
     }
     ~GraficosTest() override { QualitySettings::reset(); }
 
-    // A click in the next frame, as the player's would be.
-    void click(void (Graficos::*op)())
+    // A click on the button bound to this operation, in the next frame.
+    void click(const std::string& operation)
     {
-        world.queue_input([this, op] { (graficos->*op)(); });
+        button->on_click.bindings.clear();
+        for (const ClickBinding& b : buttons)
+            if (b.operation == operation)
+                button->on_click.bindings.push_back(b);
+        Button* target = button;
+        world.queue_input([target] { target->click(); });
         tick();
     }
     GameObject& sun()
@@ -33,16 +42,17 @@ protected:
         return s;
     }
 
-    Graficos* graficos = nullptr;
+    Button* button = nullptr;
+    std::vector<ClickBinding> buttons;
 };
 
 TEST_F(GraficosTest, TheButtonsChooseTheLevelsAndTheirShadows)
 {
-    click(&Graficos::Medium);
+    click("Medium");
     EXPECT_EQ(QualitySettings::level(), 1);
     EXPECT_EQ(QualitySettings::shadows(), ShadowSetting::HardOnly);
-    click(&Graficos::High);
-    click(&Graficos::Low);
+    click("High");
+    click("Low");
     EXPECT_EQ(QualitySettings::level(), 0);
     EXPECT_EQ(QualitySettings::shadows(), ShadowSetting::Disable);
     EXPECT_FALSE(QualitySettings::expensive_changes_pending()); // applied at once
@@ -54,8 +64,8 @@ TEST_F(GraficosTest, WhileSombrasIsActiveEveryFrameEndsWithAllShadowsAtAnyLevel)
     GameObject& s = sun();
     tick(); // its start turns them off and its first frame tick all on, in one frame
     EXPECT_EQ(QualitySettings::shadows(), ShadowSetting::All);
-    click(&Graficos::High);
-    click(&Graficos::Low);
+    click("High");
+    click("Low");
     EXPECT_EQ(QualitySettings::level(), 0);
     EXPECT_EQ(QualitySettings::shadows(), ShadowSetting::All);
 
@@ -63,7 +73,7 @@ TEST_F(GraficosTest, WhileSombrasIsActiveEveryFrameEndsWithAllShadowsAtAnyLevel)
     s.set_active(false);
     tick();
     EXPECT_EQ(QualitySettings::shadows(), ShadowSetting::All);
-    click(&Graficos::Low);
+    click("Low");
     EXPECT_EQ(QualitySettings::shadows(), ShadowSetting::Disable);
 }
 
