@@ -1,5 +1,8 @@
 #include "engine/scene/registry.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace av {
 
 const FieldInfo* ComponentInfo::field(std::string_view n) const
@@ -34,6 +37,13 @@ std::vector<ClassValueInfo>& values()
 
 void add(ComponentInfo info)
 {
+    // A component entry in scene data names its class with "type" and its state with
+    // "enabled"; a field of either name could never be set.
+    for (auto& f : info.fields)
+        if (f.name == "type" || f.name == "enabled") {
+            std::fprintf(stderr, "%s: a field may not be called \"%s\"\n", info.name.c_str(), f.name.c_str());
+            std::abort();
+        }
     std::string name = info.name;
     components().insert_or_assign(std::move(name), std::move(info));
 }

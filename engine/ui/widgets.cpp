@@ -69,7 +69,7 @@ void InputField::type(const std::string& typed)
 using namespace av;
 AV_REGISTER(Button, field("interactable", &Button::interactable), field("on_click", &Button::on_click))
 AV_REGISTER(Text, field("text", &Text::text), field("font_size", &Text::font_size), field("color", &Text::color))
-AV_REGISTER(Image, field("type", &Image::type), field("fill_method", &Image::fill_method),
+AV_REGISTER(Image, field("image_type", &Image::type), field("fill_method", &Image::fill_method),
             field("fill_origin", &Image::fill_origin), field("color", &Image::color),
             property("fill_amount", &Image::fill_amount, &Image::set_fill_amount))
 // Scene data is read in key order (max_value, min_value, value), so the value is
