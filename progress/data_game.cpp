@@ -22,6 +22,23 @@ template <class F> void for_each_loaded_key(F&& f)
         f(car_key(n), DataGame::ownership_value(n));
 }
 
+// The indexed garage used to save its purchases only under "CarroLLB1" to
+// "CarroLLB15", and car 15 has no other key, so those purchases came back unowned
+// at the next start while the money stayed spent. Both garages now keep both key
+// sets equal; for saves made before that, a car counts as owned when its
+// "CarroLLB" key holds 1, and car 15 is read from its only key. Nothing is written
+// here: the garages store these keys every frame.
+void read_garage_keys(const av::PreferenceStore& store)
+{
+    if (store.has_key("CarroLLB15"))
+        DataGame::Carro15Float = store.get_float("CarroLLB15");
+    for (int n = 1; n <= 14; ++n) {
+        const std::string key = "CarroLLB" + std::to_string(n);
+        if (store.has_key(key) && store.get_float(key) == 1.0f)
+            DataGame::ownership_value(n) = 1.0f;
+    }
+}
+
 }
 
 float& DataGame::ownership_value(int n) { return *ownership_values.at(static_cast<std::size_t>(n)); }
@@ -48,6 +65,7 @@ void DataGame::start()
         else
             store.set_float(key, value);
     });
+    read_garage_keys(store);
 }
 
 void DataGame::load_saved(const av::PreferenceStore& store)
@@ -56,6 +74,7 @@ void DataGame::load_saved(const av::PreferenceStore& store)
         if (store.has_key(key))
             value = store.get_float(key);
     });
+    read_garage_keys(store);
 }
 
 AV_REGISTER(DataGame, av::field("Datas", &DataGame::Datas))
