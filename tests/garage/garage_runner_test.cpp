@@ -1,0 +1,148 @@
+// Purchases through the headless runner: a script clicks buy, the game is started
+// again on the same preference store, and the car is still owned and the money
+// still spent.
+#include "engine/scene/load_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using av::Json;
+
+class GarageRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* bin = std::getenv("AVENIDA_BIN");
+        if (!bin || !*bin)
+            GTEST_SKIP() << "AVENIDA_BIN is not set";
+        runner = fs::path(bin) / "avenida";
+        dir = fs::temp_directory_path() / ("avenida-garagem-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            fs::remove_all(dir);
+    }
+
+    // Runs a scene with a script (JSON lines) on the shared store; returns the last dump.
+    Json run(const std::string& scene, int frames, const std::string& script)
+    {
+        const fs::path script_file = dir / ("script" + std::to_string(++runs) + ".jsonl");
+        const fs::path dump_file = dir / ("dump" + std::to_string(runs) + ".json");
+        std::ofstream(script_file) << script;
+        const std::string command = runner.string() + " run " + scene + " --frames " + std::to_string(frames) +
+                                    " --script " + script_file.string() + " --dump " + dump_file.string() +
+                                    " --prefs " + (dir / "preferences.db").string() + " --log " +
+                                    (dir / "avenida.log").string() + " --locale pt_BR";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        std::ifstream in(dump_file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const Json dump = Json::parse(text.str(), nullptr, false);
+        if (dump.is_discarded() || !dump.contains("dumps") || dump["dumps"].empty()) {
+            ADD_FAILURE() << "no dump from " << command;
+            return Json::object();
+        }
+        return dump["dumps"].back();
+    }
+    static float value(const Json& state, const std::string& name) { return state["class_values"][name].get<float>(); }
+    static float pref(const Json& state, const std::string& key) { return state["preferences"][key].get<float>(); }
+    static Json fields(const Json& state, const std::string& path, const std::string& type)
+    {
+        for (auto& o : state["objects"])
+            if (o["path"] == path)
+                for (auto& c : o["components"])
+                    if (c["type"] == type)
+                        return c;
+        ADD_FAILURE() << "no " << type << " on " << path;
+        return Json::object();
+    }
+    static std::size_t failures(const Json& state)
+    {
+        std::size_t n = 0;
+        for (auto& line : state["log"])
+            n += line.get<std::string>().find(" failed: ") != std::string::npos;
+        return n;
+    }
+
+    fs::path runner, dir;
+    int runs = 0;
+};
+
+// "e" adds a million in the first frame (the money display's key).
+const char* million = R"({"frame": 1, "key_held": "e"})" "\n";
+
+TEST_F(GarageRunnerTest, APurchaseInThePricedGarageSurvivesARestart)
+{
+    const std::string buy = std::string(million) +
+                            R"({"frame": 2, "click": "Canvas/PainelGaragem/Proximo"})" "\n"
+                            R"({"frame": 4, "click": "Canvas/PainelGaragem/Comprar"})" "\n";
+    const Json first = run("garagem", 8, buy);
+    EXPECT_EQ(value(first, "DataGame.Carro1Float"), 1.0f);
+    EXPECT_EQ(value(first, "DataGame.Result"), 985000.0f);
+    EXPECT_EQ(fields(first, "Canvas/PainelGaragem/Começar", "Image")["enabled"], true);
+    EXPECT_EQ(fields(first, "Canvas/PainelGaragem/Comprar", "Image")["enabled"], false);
+    EXPECT_EQ(failures(first), 0u);
+
+    // Started again, showing car 1: owned, the start image up, the balance as spent.
+    const Json second = run("garagem", 4, R"({"frame": 1, "click": "Canvas/PainelGaragem/Proximo"})" "\n");
+    EXPECT_EQ(value(second, "DataGame.Carro1Float"), 1.0f);
+    EXPECT_EQ(value(second, "DataGame.Result"), 985000.0f);
+    EXPECT_EQ(pref(second, "Dinheiro"), 985000.0f);
+    EXPECT_EQ(pref(second, "Carro1"), 1.0f);
+    EXPECT_EQ(pref(second, "CarroLLB1"), 1.0f);
+    EXPECT_EQ(fields(second, "Canvas/PainelGaragem/Começar", "Image")["enabled"], true);
+    EXPECT_EQ(fields(second, "Canvas/PainelGaragem/Preco", "Text")["fields"]["text"], "15000");
+}
+
+TEST_F(GarageRunnerTest, APurchaseInTheIndexedGarageSurvivesARestartInEitherGarage)
+{
+    // At counter 0 the sale view of slot 1 shows buy button 1, which buys car 2.
+    const std::string buy = std::string(million) +
+                            R"({"frame": 3, "click": "Canvas/PainelGaragem/Compras/Comprar01"})" "\n";
+    const Json first = run("garagem_indexada", 6, buy);
+    EXPECT_EQ(value(first, "DataGame.Carro2Float"), 1.0f);
+    EXPECT_EQ(value(first, "DataGame.Result"), 985000.0f);
+    EXPECT_EQ(failures(first), 0u);
+
+    const Json indexed = run("garagem_indexada", 2, "");
+    EXPECT_EQ(value(indexed, "DataGame.Carro2Float"), 1.0f);
+    EXPECT_EQ(indexed["class_values"]["DataGame.Carro2"], true);
+    EXPECT_EQ(value(indexed, "DataGame.Result"), 985000.0f);
+
+    const Json priced = run("garagem", 2, "");
+    EXPECT_EQ(value(priced, "DataGame.Carro2Float"), 1.0f);
+    EXPECT_EQ(value(priced, "DataGame.Result"), 985000.0f);
+}
+
+TEST_F(GarageRunnerTest, CarFifteenBoughtInThePricedGarageSurvivesARestart)
+{
+    std::string buy = million;
+    for (int f = 2; f <= 16; ++f)
+        buy += R"({"frame": )" + std::to_string(f) + R"(, "click": "Canvas/PainelGaragem/Proximo"})" "\n";
+    buy += R"({"frame": 18, "click": "Canvas/PainelGaragem/Comprar"})" "\n";
+    const Json first = run("garagem", 20, buy);
+    EXPECT_EQ(first["class_values"]["DataGame.SelectionIndexCar"], 15);
+    EXPECT_EQ(value(first, "DataGame.Carro15Float"), 1.0f);
+    EXPECT_EQ(value(first, "DataGame.Result"), 100000.0f);
+
+    const Json second = run("garagem", 2, "");
+    EXPECT_EQ(value(second, "DataGame.Carro15Float"), 1.0f);
+    EXPECT_EQ(value(second, "DataGame.Result"), 100000.0f);
+}
+
+}
