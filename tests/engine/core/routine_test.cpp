@@ -10,7 +10,7 @@ class Timed : public Component {
     AV_COMPONENT(Timed)
 public:
     std::vector<std::string> steps;
-    int repeats = 0;
+    int* repeats = nullptr; // outlives the component
 
     Routine Sequence(float seconds)
     {
@@ -34,7 +34,7 @@ public:
             steps.push_back("tick");
         }
     }
-    void Count() { ++repeats; }
+    void Count() { ++*repeats; }
 };
 
 class RoutineTest : public WorldTest {
@@ -106,23 +106,25 @@ TEST_F(RoutineTest, ARoutineCannotStartOnAnInactiveObject)
 
 TEST_F(RoutineTest, RepeatingCallsRunAfterTheirDelayThenAtTheirIntervalUntilTheObjectGoes)
 {
+    int repeats = 0;
+    timed.repeats = &repeats;
     timed.invoke_repeating("Count", &Timed::Count, 1.0f, 0.5f);
     advance(0.95f);
-    EXPECT_EQ(timed.repeats, 0);
+    EXPECT_EQ(repeats, 0);
     advance(0.05f);
-    EXPECT_EQ(timed.repeats, 1);
+    EXPECT_EQ(repeats, 1);
     advance(1.0f);
-    EXPECT_EQ(timed.repeats, 3);
+    EXPECT_EQ(repeats, 3);
     object.set_active(false);
     advance(1.0f);
-    EXPECT_EQ(timed.repeats, 5) << "an inactive object's repeating calls go on";
+    EXPECT_EQ(repeats, 5) << "an inactive object's repeating calls go on";
     world.time().scale = 0.0f;
     tick(100);
-    EXPECT_EQ(timed.repeats, 5);
+    EXPECT_EQ(repeats, 5);
     world.time().scale = 1.0f;
     world.destroy(object);
     advance(2.0f);
-    EXPECT_EQ(timed.repeats, 5);
+    EXPECT_EQ(repeats, 5);
 }
 
 }
