@@ -40,6 +40,7 @@ World::World() : m_scene(make_scene("")), m_persistent(make_scene("DontDestroyOn
 
 World::~World()
 {
+    m_unloading = true;
     for (Scene* s : {m_scene.get(), m_persistent.get()}) {
         std::vector<GameObject*> roots;
         for (auto& r : s->m_roots)
@@ -130,8 +131,10 @@ void World::replace_scene(std::unique_ptr<Scene> scene)
     std::vector<GameObject*> old_roots;
     for (auto& r : m_scene->m_roots)
         old_roots.push_back(r.get());
+    m_unloading = true;
     for (GameObject* r : old_roots)
         destroy_now(*r);
+    m_unloading = false;
     bury();
     m_scene = std::move(scene);
     std::vector<GameObject*> roots;

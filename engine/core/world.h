@@ -76,6 +76,9 @@ public:
     // and the new one's are brought to life, all wakes before any start.
     void replace_scene(std::unique_ptr<Scene> scene);
     std::unique_ptr<Scene> make_scene(std::string name);
+    // True while a scene change or the world's end destroys the old objects: what
+    // they would tell each other on the way out (trigger leaves) is not sent.
+    bool unloading() const { return m_unloading; }
     // Builds into a scene that is not active yet (scene loads, copies of templates).
     GameObject& create_object_in(Scene& scene, std::string name, GameObject* parent);
     // Moves a built root object from such a scene to the end of the active scene.
@@ -156,6 +159,7 @@ private:
     std::vector<std::function<void()>> m_end_of_frame;
     std::vector<System*> m_systems;
     PreferenceStore* m_preferences = nullptr;
+    bool m_unloading = false;
     double m_fixed_accumulator = 0.0;
 };
 
