@@ -1,0 +1,248 @@
+#pragma once
+// Private to engine/physics: the records that tie colliders and bodies to their
+// Bullet objects, and the state of the physics world between steps.
+//
+// Bullet objects:
+//   - a body is one btRigidBody whose shape is a compound of its solid colliders
+//     (an empty shape while it has none); its origin is the body object's origin;
+//   - a static collider, and every trigger collider (on a body or not), is a
+//     btCollisionObject of its own; a body's triggers follow the body's pose.
+// Which pairs the broadphase keeps is decided by the groups below, so kinematic
+// bodies and static colliders never cost a pair unless a trigger or a free body is
+// involved.
+//
+// Colliders and bodies join lazily: enabling queues them, and the queue is built
+// into Bullet before the next step or query (flush). Leaving is immediate.
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace av::detail {
+
+inline btVector3 to_bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 to_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Broadphase groups. A pair is kept when each one's group is in the other's mask.
+enum Group : int {
+    FreeGroup = 1 << 0,          // a free body's solids
+    KinematicGroup = 1 << 1,     // a kinematic body's solids
+    StaticGroup = 1 << 2,        // a solid collider without a body
+    FreeTriggerGroup = 1 << 3,   // a trigger on a free body
+    KinematicTriggerGroup = 1 << 4,
+    StaticTriggerGroup = 1 << 5, // a trigger without a body
+    TriggerGroups = FreeTriggerGroup | KinematicTriggerGroup | StaticTriggerGroup,
+    SolidGroups = FreeGroup | KinematicGroup | StaticGroup,
+    AllGroups = SolidGroups | TriggerGroups,
+};
+int group_mask(int group);
+
+// What a Bullet object's user pointer points at.
+enum Owner : int { OwnerCollider = 1, OwnerBody = 2 };
+
+// A collision starts when the shapes come this close (metres).
+inline constexpr float contact_offset = 0.01f;
+// A kinematic body moved faster than this between two steps was teleported: it
+// takes the new pose without the velocity of the jump.
+inline constexpr float teleport_speed = 100.0f;
+
+// The local transforms from an object up to, not including, a stop object (the
+// body's object, or null for the whole way to the root). Comparing them tells
+// whether code moved the object, without computing a world pose.
+class Chain {
+public:
+    bool matches(const GameObject& from, const GameObject* stop) const;
+    void capture(const GameObject& from, const GameObject* stop);
+    void invalidate() { m_valid = false; }
+
+private:
+    struct Link {
+        const GameObject* object;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    std::vector<Link> m_links;
+    bool m_valid = false;
+};
+
+enum class Home : std::uint8_t { Pending, Static, BodySolid, BodyTrigger };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    std::uint64_t serial = 0;
+    bool alive = true;
+    bool queued = false;   // in Impl::pending
+    Home home = Home::Pending;
+    bool trigger = false;  // as built
+    ShapeParams params;    // as built
+    Vec3 scale{1.0f};      // the object's scale as built
+    BodyRecord* body = nullptr;
+    int child = -1;        // BodySolid: index in the body's compound
+    btTransform local = btTransform::getIdentity(); // in a body: relative to the body's object
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object; // Static, BodyTrigger
+    Chain chain;
+    int trigger_pairs = 0;
+    std::size_t index = 0; // in Impl::colliders
+};
+
+struct BodyRecord {
+    Rigidbody* rigidbody = nullptr;
+    std::uint64_t serial = 0;
+    bool in_world = false;
+    bool rebuild = true;
+    // As applied to Bullet.
+    bool kinematic = false;
+    float mass = 0.0f;
+    float drag = 0.0f;
+    float angular_drag = 0.0f;
+    bool gravity = true;
+    Vec3 scale{1.0f};
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> solids;
+    std::vector<ColliderRecord*> triggers;
+    Chain chain;
+    btVector3 velocity_before{0, 0, 0};
+    std::size_t index = 0; // in Impl::bodies
+};
+
+// Two colliders overlapping, lo the one with the smaller serial.
+struct TriggerPair {
+    std::uint64_t lo, hi;
+    ColliderRecord* a; // lo
+    ColliderRecord* b; // hi
+    bool operator<(const TriggerPair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool same(const TriggerPair& o) const { return lo == o.lo && hi == o.hi; }
+};
+
+// The objects that hear of one side of a pair: the collider's own and its body's.
+struct Receivers {
+    GameObject* objects[2] = {nullptr, nullptr};
+};
+
+struct TriggerEvent {
+    bool enter;
+    bool cancelled = false;
+    ColliderRecord* first;  // the trigger side hears first
+    ColliderRecord* second;
+    Receivers first_hears;
+    Receivers second_hears;
+};
+
+struct CollisionEvent {
+    GameObject* receiver;
+    Collision collision;
+};
+
+// A pair of parties (a body, or a static collider) with contact points in a step.
+struct ContactNow {
+    std::uint64_t lo, hi;
+    bool touching;
+    const btPersistentManifold* manifold;
+    bool operator<(const ContactNow& o) const
+    {
+        if (lo != o.lo)
+            return lo < o.lo;
+        if (hi != o.hi)
+            return hi < o.hi;
+        return touching > o.touching; // a touching manifold first
+    }
+};
+
+struct ContactKey {
+    std::uint64_t lo, hi;
+    bool operator<(const ContactKey& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool operator==(const ContactKey&) const = default;
+};
+
+// Keeps the pairs of one body's own colliders out of the broadphase.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+}
+
+namespace av {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(World& w);
+    ~Impl();
+
+    World* world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    detail::PairFilter filter;
+    btEmptyShape empty_shape;
+
+    std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<detail::BodyRecord>> bodies;
+    std::vector<detail::ColliderRecord*> pending;
+    std::vector<Collider*> retrigger; // colliders whose is_trigger changed, rebuilt after the sync
+    bool bodies_dirty = false;
+    std::uint64_t next_serial = 1;
+    float step_delta = 0.02f;
+    std::size_t synced = 0;
+
+    std::vector<detail::TriggerPair> trigger_pairs;
+    std::vector<detail::TriggerPair> trigger_now;
+    std::vector<detail::TriggerPair> trigger_next;
+    std::vector<detail::ContactKey> contacts;
+    std::vector<detail::ContactKey> contacts_next;
+    std::vector<detail::ContactNow> contacts_now;
+
+    std::vector<detail::TriggerEvent> trigger_events;
+    std::vector<detail::TriggerEvent> enter_buffer;
+    std::vector<detail::CollisionEvent> collision_events;
+    std::size_t next_trigger = 0;
+    std::size_t next_collision = 0;
+    bool dispatching = false;
+    // Records that left while events may still name them; freed when delivery ends.
+    std::vector<std::unique_ptr<detail::ColliderRecord>> retired;
+
+    // --- membership (physics_world.cpp) ---
+    void add_collider(Collider& c);
+    void remove_collider(Collider& c);
+    void add_body(Rigidbody& rb);
+    void remove_body(Rigidbody& rb);
+    detail::BodyRecord* nearest_body(const Collider& c) const;
+    void queue(detail::ColliderRecord& c);
+    void detach(detail::ColliderRecord& c);
+    void mark_rebuild(detail::BodyRecord& b);
+    void take_out(detail::BodyRecord& b);
+    void flush();
+    void materialise(detail::ColliderRecord& c);
+    void rebuild(detail::BodyRecord& b);
+    void add_trigger_object(detail::ColliderRecord& c);
+
+    // --- the step (physics_step.cpp) ---
+    void step(float dt);
+    void sync_scene();
+    void sync_body(detail::BodyRecord& b);
+    void sync_collider(detail::ColliderRecord& c);
+    void write_back();
+    void collect_events();
+    void collect_collision(const detail::ContactNow& now);
+
+    // --- events (physics_events.cpp) ---
+    detail::Receivers receivers(const detail::ColliderRecord& c) const;
+    void leave_pairs_of(detail::ColliderRecord& c);
+    void dispatch();
+    void deliver(const detail::TriggerEvent& e);
+    void deliver(const detail::CollisionEvent& e);
+};
+
+}

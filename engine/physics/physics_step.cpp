@@ -1,0 +1,338 @@
+// One fixed step: code moves into Bullet, one Bullet step, free bodies back out to
+// their transforms, then the step's overlaps and contacts turned into events.
+#include "engine/physics/physics_impl.h"
+
+#include <algorithm>
+
+namespace av {
+
+using namespace detail;
+
+namespace {
+btTransform world_pose(const GameObject& o)
+{
+    return btTransform(to_bt(o.transform.rotation()), to_bt(o.transform.position()));
+}
+
+btTransform collider_pose(const Collider& c)
+{
+    return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center)));
+}
+
+bool is_trigger_object(const btCollisionObject* o)
+{
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+// The collider behind a Bullet object; for a body, the compound's child.
+ColliderRecord* collider_at(const btCollisionObject* o, int child)
+{
+    if (o->getUserIndex() == OwnerCollider)
+        return static_cast<ColliderRecord*>(o->getUserPointer());
+    auto* b = static_cast<BodyRecord*>(o->getUserPointer());
+    if (b->solids.empty())
+        return nullptr;
+    return b->solids[child >= 0 && static_cast<std::size_t>(child) < b->solids.size() ? child : 0];
+}
+
+// A side of a collision: a body, or a static collider.
+struct Party {
+    std::uint64_t serial;
+    BodyRecord* body;
+    GameObject* object;
+};
+
+Party party_of(const btCollisionObject* o)
+{
+    if (o->getUserIndex() == OwnerBody) {
+        auto* b = static_cast<BodyRecord*>(o->getUserPointer());
+        return {b->serial, b, &b->rigidbody->game_object()};
+    }
+    auto* c = static_cast<ColliderRecord*>(o->getUserPointer());
+    return {c->serial, nullptr, &c->collider->game_object()};
+}
+
+Vec3 velocity_of(const Party& p)
+{
+    if (!p.body)
+        return Vec3(0.0f);
+    return to_vec(p.body->kinematic ? p.body->body->getLinearVelocity() : p.body->velocity_before);
+}
+}
+
+void PhysicsWorld::Impl::step(float dt)
+{
+    step_delta = dt;
+    sync_scene();
+
+    // Trigger overlaps are found afresh each step from the shapes, not carried over
+    // from Bullet's contact cache, whose points lag behind a moving shape.
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (is_trigger_object(m->getBody0()) || is_trigger_object(m->getBody1()))
+            m->clearManifold();
+    }
+    for (auto& b : bodies)
+        if (b->in_world && !b->kinematic)
+            b->velocity_before = b->body->getLinearVelocity();
+
+    // Exactly one step of dt: no substeps, no interpolation.
+    dynamics.stepSimulation(dt, 0, dt);
+
+    write_back();
+    collect_events();
+    dispatch();
+}
+
+void PhysicsWorld::Impl::sync_scene()
+{
+    synced = 0;
+    flush();
+    for (auto& b : bodies)
+        sync_body(*b);
+    for (auto& c : colliders)
+        sync_collider(*c);
+    flush();
+    if (!retrigger.empty()) {
+        // A collider that became or stopped being a trigger leaves and joins again:
+        // its pairs end with a leave and start anew.
+        std::vector<Collider*> list = std::move(retrigger);
+        retrigger.clear();
+        for (Collider* c : list) {
+            if (!c->m_record)
+                continue;
+            remove_collider(*c);
+            if (c->is_active_and_enabled())
+                add_collider(*c);
+        }
+        flush();
+    }
+}
+
+void PhysicsWorld::Impl::sync_body(BodyRecord& b)
+{
+    if (b.rebuild)
+        return;
+    const Rigidbody& rb = *b.rigidbody;
+    if (rb.is_kinematic != b.kinematic || std::max(rb.mass, 1e-4f) != b.mass || rb.drag != b.drag ||
+        rb.angular_drag != b.angular_drag || rb.use_gravity != b.gravity) {
+        mark_rebuild(b); // the rebuild takes the pose as well
+        return;
+    }
+    const GameObject& o = rb.game_object();
+    if (b.chain.matches(o, nullptr))
+        return;
+    ++synced;
+    const Vec3 scale = o.transform.lossy_scale();
+    if (scale != b.scale) {
+        b.scale = scale;
+        for (auto* list : {&b.solids, &b.triggers})
+            for (ColliderRecord* c : *list)
+                c->chain.invalidate();
+    }
+    const btTransform pose = world_pose(o);
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+        // Bullet gives the body the velocity of this move (it pushes free bodies with
+        // it), unless the move is a jump.
+        const btTransform& was = body.getWorldTransform();
+        const btScalar reach = teleport_speed * step_delta;
+        const bool jump = (pose.getOrigin() - was.getOrigin()).length2() > reach * reach ||
+                          was.getRotation().angleShortestPath(pose.getRotation()) > 1.0f;
+        body.setWorldTransform(pose);
+        if (jump)
+            body.setInterpolationWorldTransform(pose);
+    } else {
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+    }
+    for (ColliderRecord* t : b.triggers)
+        t->object->setWorldTransform(pose * t->local);
+    b.chain.capture(o, nullptr);
+}
+
+void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
+{
+    if (c.home == Home::Pending)
+        return;
+    Collider& col = *c.collider;
+    if (col.is_trigger != c.trigger) {
+        retrigger.push_back(&col);
+        return;
+    }
+    const GameObject& o = col.game_object();
+    const GameObject* stop = c.body ? &c.body->rigidbody->game_object() : nullptr;
+    const ShapeParams params = col.shape_params();
+    const bool moved = !c.chain.matches(o, stop);
+    if (!moved && params == c.params)
+        return;
+    ++synced;
+    // A new size, scale or owner: built again at the flush that follows.
+    if (params != c.params || o.transform.lossy_scale() != c.scale || nearest_body(col) != c.body) {
+        detach(c);
+        return;
+    }
+    c.chain.capture(o, stop);
+    switch (c.home) {
+    case Home::Static:
+        c.object->setWorldTransform(collider_pose(col));
+        dynamics.updateSingleAabb(c.object.get());
+        break;
+    case Home::BodyTrigger:
+        c.local = world_pose(*stop).inverse() * collider_pose(col);
+        c.object->setWorldTransform(c.body->body->getWorldTransform() * c.local);
+        break;
+    case Home::BodySolid:
+        c.local = world_pose(*stop).inverse() * collider_pose(col);
+        c.body->compound->updateChildTransform(c.child, c.local, true);
+        break;
+    case Home::Pending: break;
+    }
+}
+
+void PhysicsWorld::Impl::write_back()
+{
+    for (auto& b : bodies) {
+        if (!b->in_world || b->kinematic)
+            continue;
+        const btTransform& pose = b->body->getWorldTransform();
+        GameObject& o = b->rigidbody->game_object();
+        o.transform.set_position_and_rotation(to_vec(pose.getOrigin()), to_quat(pose.getRotation()));
+        b->chain.capture(o, nullptr);
+        for (ColliderRecord* t : b->triggers)
+            t->object->setWorldTransform(pose * t->local);
+    }
+}
+
+void PhysicsWorld::Impl::collect_events()
+{
+    trigger_now.clear();
+    contacts_now.clear();
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0)
+            continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (is_trigger_object(o0) || is_trigger_object(o1)) {
+            // Overlap means penetration: a point at a positive distance is only near.
+            for (int j = 0; j < points; ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                if (p.getDistance() >= 0)
+                    continue;
+                ColliderRecord* c0 = collider_at(o0, p.m_index0);
+                ColliderRecord* c1 = collider_at(o1, p.m_index1);
+                if (!c0 || !c1 || c0 == c1)
+                    break;
+                if (c0->serial > c1->serial)
+                    std::swap(c0, c1);
+                trigger_now.push_back({c0->serial, c1->serial, c0, c1});
+                break;
+            }
+            continue;
+        }
+        bool touching = false;
+        for (int j = 0; j < points && !touching; ++j)
+            touching = m->getContactPoint(j).getDistance() < contact_offset;
+        const std::uint64_t s0 = party_of(o0).serial, s1 = party_of(o1).serial;
+        contacts_now.push_back({std::min(s0, s1), std::max(s0, s1), touching, m});
+    }
+
+    // Triggers: the pairs that ended leave, the pairs that began enter.
+    std::sort(trigger_now.begin(), trigger_now.end());
+    trigger_now.erase(std::unique(trigger_now.begin(), trigger_now.end(),
+                                  [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
+                      trigger_now.end());
+    trigger_next.clear();
+    enter_buffer.clear();
+    auto make_event = [&](const TriggerPair& p, bool enter) {
+        const bool a_first = p.a->trigger || !p.b->trigger;
+        ColliderRecord* first = a_first ? p.a : p.b;
+        ColliderRecord* second = a_first ? p.b : p.a;
+        return TriggerEvent{enter, false, first, second, receivers(*first), receivers(*second)};
+    };
+    std::size_t i = 0, j = 0;
+    while (i < trigger_pairs.size() || j < trigger_now.size()) {
+        if (j == trigger_now.size() || (i < trigger_pairs.size() && trigger_pairs[i] < trigger_now[j])) {
+            const TriggerPair& p = trigger_pairs[i++];
+            --p.a->trigger_pairs;
+            --p.b->trigger_pairs;
+            trigger_events.push_back(make_event(p, false));
+        } else if (i == trigger_pairs.size() || trigger_now[j] < trigger_pairs[i]) {
+            const TriggerPair& p = trigger_now[j++];
+            ++p.a->trigger_pairs;
+            ++p.b->trigger_pairs;
+            trigger_next.push_back(p);
+            enter_buffer.push_back(make_event(p, true));
+        } else {
+            trigger_next.push_back(trigger_pairs[i++]);
+            ++j;
+        }
+    }
+    trigger_pairs.swap(trigger_next);
+    trigger_events.insert(trigger_events.end(), enter_buffer.begin(), enter_buffer.end());
+
+    // Collisions: a pair in contact that was not before starts, if its shapes touch.
+    std::sort(contacts_now.begin(), contacts_now.end());
+    contacts_next.clear();
+    for (std::size_t k = 0; k < contacts_now.size(); ++k) {
+        const ContactNow& now = contacts_now[k];
+        if (k > 0 && contacts_now[k - 1].lo == now.lo && contacts_now[k - 1].hi == now.hi)
+            continue; // the first manifold of a pair speaks for it
+        const ContactKey key{now.lo, now.hi};
+        if (std::binary_search(contacts.begin(), contacts.end(), key)) {
+            contacts_next.push_back(key);
+        } else if (now.touching) {
+            contacts_next.push_back(key);
+            collect_collision(now);
+        }
+    }
+    contacts.swap(contacts_next);
+}
+
+// Both sides' view of a collision that started, from its touching manifold.
+void PhysicsWorld::Impl::collect_collision(const ContactNow& now)
+{
+    const btPersistentManifold& m = *now.manifold;
+    const Party p0 = party_of(m.getBody0()), p1 = party_of(m.getBody1());
+    CollisionEvent e0{p0.object, {}}, e1{p1.object, {}};
+    Collision& c0 = e0.collision;
+    Collision& c1 = e1.collision;
+    c0.other_object = p1.object;
+    c1.other_object = p0.object;
+    c0.other_rigidbody = p1.body ? p1.body->rigidbody : nullptr;
+    c1.other_rigidbody = p0.body ? p0.body->rigidbody : nullptr;
+    const Vec3 v0 = velocity_of(p0), v1 = velocity_of(p1);
+    c0.relative_velocity = v1 - v0;
+    c1.relative_velocity = v0 - v1;
+    int count = 0;
+    for (int j = 0; j < m.getNumContacts() && count < static_cast<int>(c0.contacts.size()); ++j) {
+        const btManifoldPoint& p = m.getContactPoint(j);
+        if (p.getDistance() >= contact_offset)
+            continue;
+        ColliderRecord* r0 = collider_at(m.getBody0(), p.m_index0);
+        ColliderRecord* r1 = collider_at(m.getBody1(), p.m_index1);
+        if (!r0 || !r1)
+            continue;
+        const Vec3 point = to_vec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        const Vec3 normal = to_vec(p.m_normalWorldOnB); // from body 1 toward body 0
+        c0.contacts[count] = {point, normal, p.getDistance(), r0->collider, r1->collider};
+        c1.contacts[count] = {point, -normal, p.getDistance(), r1->collider, r0->collider};
+        if (count == 0) {
+            c0.this_collider = c1.other_collider = r0->collider;
+            c1.this_collider = c0.other_collider = r1->collider;
+        }
+        ++count;
+    }
+    c0.contact_count = c1.contact_count = count;
+    if (p0.serial < p1.serial) {
+        collision_events.push_back(e0);
+        collision_events.push_back(e1);
+    } else {
+        collision_events.push_back(e1);
+        collision_events.push_back(e0);
+    }
+}
+
+}

@@ -1,0 +1,128 @@
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace av::test {
+namespace {
+
+// Along +z from the origin: a trigger volume with its face at 3.5, a box on the
+// ignore-ray-cast layer at 6, a target with its face at 9.5. Beside them, a box
+// that contains its ray's origin with a second target behind it, and a truck
+// whose front child is on the ignore layer.
+class RaycastTest : public PhysicsTest {
+protected:
+    RaycastTest()
+    {
+        box("Volume", {0, 0, 4}, Vec3(1.0f), true);
+        box("Ignored", {0, 0, 6}).game_object().layer = physics::ignore_raycast_layer;
+        box("Target", {0, 0, 10});
+        box("Around", {5, 0, 0}, Vec3(2.0f));
+        box("Behind", {5, 0, 10});
+        GameObject& truck = make("Truck");
+        truck.transform.set_position({-5, 0, 0});
+        truck.add_component<Rigidbody>().is_kinematic = true;
+        box("Cab", {0, 0, 3}, Vec3(1.0f), false, &truck).game_object().layer = physics::ignore_raycast_layer;
+        box("Bed", {0, 0, 6}, Vec3(1.0f), false, &truck);
+        live(truck);
+        tick();
+    }
+};
+
+TEST_F(RaycastTest, RaysStopAtTheFirstColliderTheyMayMeet)
+{
+    struct Case {
+        const char* name;
+        Vec3 origin, direction;
+        float length;
+        bool hit_triggers;
+        const char* expected; // null: a miss
+        float distance;
+    };
+    const std::vector<Case> cases = {
+        {"meets the volume", {0, 0, 0}, {0, 0, 1}, 20, true, "Volume", 3.5f},
+        {"passes volumes and the ignore layer", {0, 0, 0}, {0, 0, 1}, 20, false, "Target", 9.5f},
+        {"direction need not be unit", {0, 0, 0}, {0, 0, 7}, 20, false, "Target", 9.5f},
+        {"too short", {0, 0, 0}, {0, 0, 1}, 9.4f, false, nullptr, 0},
+        {"just long enough", {0, 0, 0}, {0, 0, 1}, 9.6f, false, "Target", 9.5f},
+        {"the other way", {0, 0, 0}, {0, 0, -1}, 20, true, nullptr, 0},
+        {"from inside a box, past it", {5, 0, 0}, {0, 0, 1}, 20, true, "Behind", 9.5f},
+        {"a body's child on the ignore layer", {-5, 0, 0}, {0, 0, 1}, 20, true, "Bed", 5.5f},
+        {"no length", {0, 0, 0}, {0, 0, 1}, 0, true, nullptr, 0},
+        {"no direction", {0, 0, 0}, {0, 0, 0}, 20, true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        physics::settings().queries_hit_triggers = c.hit_triggers;
+        physics::RaycastHit hit;
+        const bool met = physics::raycast(c.origin, c.direction, c.length, &hit);
+        ASSERT_EQ(met, c.expected != nullptr);
+        EXPECT_EQ(physics::raycast(c.origin, c.direction, c.length), met); // without a hit record
+        if (!met)
+            continue;
+        EXPECT_EQ(hit.object->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+}
+
+TEST_F(RaycastTest, TheHitNamesTheColliderItsObjectAndItsBody)
+{
+    physics::RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({-5, 0, 0}, {0, 0, 1}, 20, &hit));
+    GameObject& bed = world.find("Truck")->child(1);
+    EXPECT_EQ(hit.collider, bed.get_component<BoxCollider>());
+    EXPECT_EQ(hit.object, &bed);
+    EXPECT_EQ(hit.rigidbody, world.find("Truck")->get_component<Rigidbody>());
+    EXPECT_NEAR(hit.point.z, 5.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.x, -5.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
+TEST_F(RaycastTest, SwitchingCollidersCountsAtOnceMovesAtTheNextStep)
+{
+    physics::settings().queries_hit_triggers = false;
+    GameObject& target = *world.find("Target");
+    auto* collider = target.get_component<BoxCollider>();
+
+    collider->set_enabled(false);
+    EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
+    collider->set_enabled(true);
+    EXPECT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
+    target.set_active(false);
+    EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
+    target.set_active(true);
+
+    // A stop box put up between two steps stops the next ray.
+    box("StopBox", {0, 0, 2});
+    physics::RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+    EXPECT_EQ(hit.object->name, "StopBox");
+
+    // Moves by code reach the rays with the next physics step.
+    hit.object->transform.set_position({0, 0, 30});
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+    EXPECT_EQ(hit.object->name, "StopBox");
+    tick();
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+    EXPECT_EQ(hit.object->name, "Target");
+}
+
+TEST_F(RaycastTest, ALayerChangedAtRunTimeCountsAtOnce)
+{
+    GameObject& target = *world.find("Target");
+    physics::settings().queries_hit_triggers = false;
+    target.layer = physics::ignore_raycast_layer;
+    EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
+    target.layer = 0;
+    EXPECT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
+}
+
+using NoPhysicsTest = WorldTest;
+
+TEST_F(NoPhysicsTest, ARayWithoutAPhysicsWorldFails)
+{
+    EXPECT_THROW(physics::raycast({0, 0, 0}, {0, 0, 1}, 10), Failure);
+}
+
+}
+}

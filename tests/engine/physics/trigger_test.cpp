@@ -1,0 +1,233 @@
+#include "tests/engine/physics/physics_fixture.h"
+
+#include <functional>
+
+namespace av::test {
+namespace {
+
+using TriggerTest = PhysicsTest;
+
+TEST_F(TriggerTest, TwoObjectsInOneVolumeEnterAndLeaveApart)
+{
+    box("Zone", {0, 0, 0}, Vec3(4.0f), true);
+    Rigidbody& a = body("A", {10, 0, 0});
+    Rigidbody& b = body("B", {-10, 0, 0});
+    tick();
+    EXPECT_EQ(heard(), Lines{});
+
+    a.transform().set_position({1, 0, 0});
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: enter A", "A: enter Zone"}));
+
+    b.transform().set_position({-1, 0, 0});
+    tick(5); // A stays inside: no second enter
+    EXPECT_EQ(heard(), (Lines{"Zone: enter B", "B: enter Zone"}));
+
+    a.transform().set_position({10, 0, 0});
+    tick(5);
+    EXPECT_EQ(heard(), (Lines{"Zone: leave A", "A: leave Zone"}));
+
+    b.transform().translate({-0.5f, 0, 0}); // still inside
+    tick(3);
+    EXPECT_EQ(heard(), Lines{});
+}
+
+TEST_F(TriggerTest, OverlapIsByShapeNotByBoundingBox)
+{
+    // A box turned 45 degrees about y: its bounding box reaches x = 1.41, its shape
+    // only along the diagonal.
+    BoxCollider& zone = box("Zone", {0, 0, 0}, Vec3(2.0f), true);
+    zone.transform().set_euler_angles({0, 45, 0});
+    GameObject& ball = make("Ball");
+    ball.add_component<SphereCollider>().radius = 0.25f;
+    ball.add_component<Rigidbody>().is_kinematic = true;
+    ball.transform.set_position({1.0f, 0, 1.0f}); // 0.16 off the nearest face: bounds overlap, shapes do not
+    live(ball);
+    tick(3);
+    EXPECT_EQ(heard(), Lines{});
+
+    ball.transform.set_position({0.8f, 0, 0.8f}); // 0.12 deep
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Ball"}));
+
+    ball.transform.set_position({0.95f, 0, 0.95f}); // 0.09 off, bounds still overlapping
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: leave Ball"}));
+}
+
+TEST_F(TriggerTest, MovesByCodeCountAtTheNextFixedStep)
+{
+    frame_seconds = world.time().fixed_delta / 2; // a step every second frame
+    box("Zone", {0, 0, 0}, Vec3(2.0f), true);
+    Rigidbody& car = body("Car", {0, 0, 20});
+    tick(2);
+
+    car.transform().set_position({0, 0, 0}); // a teleport, not a slide
+    tick();
+    EXPECT_EQ(heard(), Lines{});
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Car", "Car: enter Zone"}));
+
+    // A static volume moved by code counts the same way.
+    BoxCollider& gate = box("Gate", {0, 50, 0}, Vec3(2.0f), true);
+    tick(2);
+    gate.transform().set_position({0, 0.5f, 0});
+    tick(2);
+    EXPECT_EQ(heard(), (Lines{"Gate: enter Car", "Car: enter Gate"}));
+}
+
+TEST_F(TriggerTest, StaticCollidersDoNotMeetEachOther)
+{
+    box("Zone", {0, 0, 0}, Vec3(2.0f), true);
+    box("Post", {0, 0, 0});
+    box("Marker", {0, 0, 0}, Vec3(1.0f), true);
+    tick(3);
+    EXPECT_EQ(heard(), Lines{});
+}
+
+// Every way a collider stops being inside a volume sends its leave, at once, to the
+// side that is still active; nothing follows later.
+TEST_F(TriggerTest, LeavingWithoutMovingSendsTheLeave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject& holder, GameObject& thing, GameObject& zone)> end;
+        Lines immediately;
+        Lines after_a_step;
+    };
+    const std::vector<Case> cases = {
+        {"collider disabled", [](World&, GameObject&, GameObject& t, GameObject&) { t.get_component<BoxCollider>()->set_enabled(false); },
+         {"Zone: leave Thing", "Thing: leave Zone"}, {}},
+        {"object deactivated", [](World&, GameObject&, GameObject& t, GameObject&) { t.set_active(false); },
+         {"Zone: leave Thing"}, {}},
+        {"parent deactivated", [](World&, GameObject& h, GameObject&, GameObject&) { h.set_active(false); },
+         {"Zone: leave Thing"}, {}},
+        {"volume disabled", [](World&, GameObject&, GameObject&, GameObject& z) { z.get_component<BoxCollider>()->set_enabled(false); },
+         {"Zone: leave Thing", "Thing: leave Zone"}, {}},
+        {"volume deactivated", [](World&, GameObject&, GameObject&, GameObject& z) { z.set_active(false); },
+         {"Thing: leave Zone"}, {}},
+        // Destroys happen at the end of the frame: the leave comes in that frame.
+        {"object destroyed", [](World& w, GameObject&, GameObject& t, GameObject&) { w.destroy(t); w.frame(0.0f); },
+         {"Zone: leave Thing"}, {}},
+        {"volume made solid", [](World&, GameObject&, GameObject&, GameObject& z) { z.get_component<BoxCollider>()->is_trigger = false; },
+         {}, {"Zone: leave Thing", "Thing: leave Zone"}},
+        // Without its body the collider is static, and static colliders meet no volume.
+        {"body disabled", [](World&, GameObject&, GameObject& t, GameObject&) { t.get_component<Rigidbody>()->set_enabled(false); },
+         {}, {"Zone: leave Thing", "Thing: leave Zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& zone = box("Zone", {0, 0, 0}, Vec3(2.0f), true).game_object();
+        GameObject& holder = make("Holder");
+        GameObject& thing = make("Thing", &holder);
+        thing.add_component<BoxCollider>();
+        thing.add_component<Rigidbody>().is_kinematic = true;
+        thing.add_component<Listener>();
+        live(holder);
+        tick();
+        ASSERT_EQ(heard(), (Lines{"Zone: enter Thing", "Thing: enter Zone"}));
+
+        c.end(world, holder, thing, zone);
+        EXPECT_EQ(heard(), c.immediately);
+        tick(3);
+        EXPECT_EQ(heard(), c.after_a_step);
+
+        world.destroy(zone);
+        world.destroy(holder);
+        tick();
+        heard();
+    }
+}
+
+TEST_F(TriggerTest, ACollidersComingBackInsideEntersAgain)
+{
+    box("Zone", {0, 0, 0}, Vec3(2.0f), true);
+    Rigidbody& thing = body("Thing", {0, 0, 0});
+    tick();
+    heard();
+    thing.game_object().set_active(false);
+    heard();
+    thing.game_object().set_active(true);
+    EXPECT_EQ(heard(), Lines{}); // not before the next step
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Thing", "Thing: enter Zone"}));
+}
+
+TEST_F(TriggerTest, ASceneChangeTellsNoLeaves)
+{
+    box("Zone", {0, 0, 0}, Vec3(2.0f), true);
+    body("Thing", {0, 0, 0});
+    box("Later", {0, 0, 0}, Vec3(1.0f), true); // destroyed after the thing, it would hear first
+    tick();
+    ASSERT_EQ(heard().size(), 4u);
+    world.replace_scene(world.make_scene("Next"));
+    tick();
+    EXPECT_EQ(heard(), Lines{});
+}
+
+// A checkpoint switches its own colliders off as something enters it: the leave of
+// the collider it is telling about follows, and a second entry in the same step is
+// never told at all (no leave without an enter).
+class SwitchesOffOnEnter : public Component {
+    AV_COMPONENT(SwitchesOffOnEnter)
+public:
+    void on_trigger_enter(Collider&) override
+    {
+        for (auto* c : game_object().get_components_in_children<Collider>())
+            c->set_enabled(false);
+    }
+};
+
+TEST_F(TriggerTest, AVolumeSwitchedOffByItsOwnEnterReportsNoMore)
+{
+    BoxCollider& zone = box("Zone", {0, 0, 0}, Vec3(4.0f), true);
+    zone.game_object().add_component<SwitchesOffOnEnter>();
+    Rigidbody& a = body("A", {0, 0, 20});
+    Rigidbody& b = body("B", {0, 0, -20});
+    tick();
+    a.transform().set_position({0.5f, 0, 0});
+    b.transform().set_position({-0.5f, 0, 0});
+    tick(3);
+    EXPECT_EQ(heard(), (Lines{"Zone: enter A", "A: enter Zone", "Zone: leave A", "A: leave Zone"}));
+}
+
+TEST_F(TriggerTest, ABodysCollidersAreToldApartAndTheBodyHearsEach)
+{
+    box("Zone", {0, 0, 0}, Vec3(6.0f), true);
+    GameObject& car = make("Car");
+    car.transform.set_position({0, 0, 30});
+    car.add_component<Rigidbody>().is_kinematic = true;
+    car.add_component<Listener>().set_enabled(false); // disabled components hear too
+    box("Bumper", {0, 0, 1}, Vec3(1.0f), false, &car);
+    box("Roof", {0, 1, 0}, Vec3(1.0f), false, &car);
+    live(car);
+    tick();
+    EXPECT_EQ(heard(), Lines{});
+
+    car.transform.set_position({0, 0, 0});
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Bumper", "Bumper: enter Zone", "Car: enter Zone", "Zone: enter Roof",
+                              "Roof: enter Zone", "Car: enter Zone"}));
+
+    // Only the roof sticks out: one pair ends.
+    car.transform.set_position({0, 0, -3.6f});
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: leave Roof", "Roof: leave Zone", "Car: leave Zone"}));
+}
+
+TEST_F(TriggerTest, AKinematicBodysVolumeMeetsStaticAndKinematicColliders)
+{
+    GameObject& car = make("Car");
+    car.add_component<Rigidbody>().is_kinematic = true;
+    car.add_component<Listener>();
+    box("Sensor", {0, 0, 2}, Vec3(1.0f), true, &car);
+    live(car);
+    box("Wall", {0, 0, 2.5f});
+    body("Other", {0, 0, 1.5f});
+    tick(3);
+    EXPECT_EQ(heard(), (Lines{"Sensor: enter Wall", "Car: enter Wall", "Wall: enter Sensor", "Sensor: enter Other",
+                              "Car: enter Other", "Other: enter Sensor"}));
+}
+
+}
+}
