@@ -49,9 +49,11 @@ enum Owner : int { OwnerCollider = 1, OwnerBody = 2 };
 
 // A collision starts when the shapes come this close (metres).
 inline constexpr float contact_offset = 0.01f;
-// A kinematic body moved faster than this between two steps was teleported: it
-// takes the new pose without the velocity of the jump.
+// A kinematic body moved faster than this (metres per second) between two steps
+// was teleported: it takes the new pose without the velocity of the jump.
 inline constexpr float teleport_speed = 100.0f;
+// Likewise a turn of more than a radian in one step: the cosine of half of it.
+inline constexpr float teleport_turn_cos_half = 0.87758256f;
 
 // The local transforms from an object up to, not including, a stop object (the
 // body's object, or null for the whole way to the root). Comparing them tells

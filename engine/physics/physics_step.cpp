@@ -3,6 +3,7 @@
 #include "engine/physics/physics_impl.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace av {
 
@@ -137,8 +138,9 @@ void PhysicsWorld::Impl::sync_body(BodyRecord& b)
         // it), unless the move is a jump.
         const btTransform& was = body.getWorldTransform();
         const btScalar reach = teleport_speed * step_delta;
+        // |q1 . q2| is the cosine of half the angle between two orientations.
         const bool jump = (pose.getOrigin() - was.getOrigin()).length2() > reach * reach ||
-                          was.getRotation().angleShortestPath(pose.getRotation()) > 1.0f;
+                          std::abs(was.getRotation().dot(pose.getRotation())) < teleport_turn_cos_half;
         body.setWorldTransform(pose);
         if (jump)
             body.setInterpolationWorldTransform(pose);

@@ -124,6 +124,19 @@ TEST_F(RigidbodyTest, AVelocitySetBeforeTheBodyJoinsIsKept)
     EXPECT_NEAR(o.transform.position().y, 3.0f, 1e-3f);
 }
 
+TEST_F(RigidbodyTest, OnlyWhatCodeMovedReachesBullet)
+{
+    box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody& a = body("A", {-3, 2, 0});
+    body("B", {3, 2, 0});
+    body("Falling", {0, 5, 0}, false);
+    tick(3);
+    EXPECT_EQ(physics.stats().synced_last_step, 0u); // a free body moved by the physics is not a move by code
+    a.transform().translate({0, 0, 0.1f});
+    tick();
+    EXPECT_EQ(physics.stats().synced_last_step, 1u);
+}
+
 TEST_F(RigidbodyTest, CollidersAddedBelowABodyMoveWithIt)
 {
     Rigidbody& car = body("Car", {0, 0, 0});
