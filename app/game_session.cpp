@@ -27,6 +27,7 @@ GameSession::GameSession(const SessionOptions& options)
                                 : static_cast<unsigned long long>(
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
     m_world.set_preferences(m_preferences.get());
+    m_physics = std::make_unique<PhysicsWorld>(m_world);
     m_scenes = std::make_unique<SceneManager>(m_world);
     m_downloads = std::make_unique<Downloader>(m_world);
     run_startup_hooks(m_world);

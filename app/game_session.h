@@ -3,6 +3,7 @@
 // set up: the log file, the locale, the preference store, the world with its
 // systems, the startup work, and the scene catalogue.
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/network.h"
 #include "engine/platform/preference_store.h"
 #include "engine/scene/scene_manager.h"
@@ -34,6 +35,7 @@ public:
 private:
     std::unique_ptr<PreferenceStore> m_preferences;
     World m_world;
+    std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<SceneManager> m_scenes;
     std::unique_ptr<Downloader> m_downloads; // ends its downloads before the world goes
 };
