@@ -8,6 +8,7 @@
 #include "engine/core/object.h"
 
 #include <string>
+#include <utility>
 
 class PainelAbertura : public av::Component {
 public:
