@@ -76,6 +76,32 @@ TEST_F(TriggerTest, MovesByCodeCountAtTheNextFixedStep)
     EXPECT_EQ(heard(), (Lines{"Gate: enter Car", "Car: enter Gate"}));
 }
 
+TEST_F(TriggerTest, AFallingBodyAndItsVolumePassWhatTheyMeet)
+{
+    box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    box("Ledge", {1.6f, 4, 0}, {1, 0.2f, 1}); // beside the fall: only the halo reaches it
+    box("Pool", {0, 0.5f, 0}, {4, 1, 4}, true);
+    GameObject& ball = make("Ball");
+    ball.transform.set_position({0, 8, 0});
+    ball.add_component<SphereCollider>().radius = 0.5f;
+    ball.add_component<Rigidbody>();
+    ball.add_component<Listener>();
+    GameObject& halo = make("Halo", &ball);
+    auto& ring = halo.add_component<SphereCollider>();
+    ring.radius = 1.5f;
+    ring.is_trigger = true;
+    halo.add_component<Listener>();
+    live(ball);
+    advance(3.0f);
+    // The halo meets the pool's top at y = 1, the floor's at 0, then the ball the pool.
+    EXPECT_EQ(heard(), (Lines{"Halo: enter Ledge", "Ball: enter Ledge", "Ledge: enter Halo",
+                              "Halo: leave Ledge", "Ball: leave Ledge", "Ledge: leave Halo",
+                              "Pool: enter Halo", "Halo: enter Pool", "Ball: enter Pool",
+                              "Halo: enter Floor", "Ball: enter Floor", "Floor: enter Halo",
+                              "Pool: enter Ball", "Ball: enter Pool",
+                              "Floor: collision Ball via Ball", "Ball: collision Floor via Floor"}));
+}
+
 TEST_F(TriggerTest, StaticCollidersDoNotMeetEachOther)
 {
     box("Zone", {0, 0, 0}, Vec3(2.0f), true);
