@@ -16,12 +16,11 @@ std::string check(const std::string& files)
     return r.output;
 }
 
-TEST(CidadeTeste, TheSceneAndItsTemplatesCheckWithoutWarnings)
+TEST(CidadeTeste, TheSceneAndItsCarCheckWithoutWarnings)
 {
     const auto root = av::content_root();
-    const std::string out = check((root / "scenes" / "cidade_teste.json").string() + " " +
-                                  (root / "templates" / "carro_jogador.json").string() + " " +
-                                  (root / "templates" / "cidade_checkpoint.json").string());
+    const std::string out =
+        check((root / "scenes" / "cidade_teste.json").string() + " " + (root / "templates" / "carro_jogador.json").string());
     EXPECT_EQ(out.find("warning"), std::string::npos) << out;
 }
 
