@@ -1,0 +1,197 @@
+// The town with N AI cars driving: the shipped scene "cidade" with spawning off and
+// the cars placed on the waypoint chains, evenly over every street. For each N the
+// cost of a frame (1/60 s) is measured over 600 frames, split into the physics
+// world's fixed steps and the rest (the cars' components, the engine's frame), and
+// set against the floor: in the same physics world, the same ray casts (the first,
+// then the second only where the first missed, then the third) of the same lengths
+// from the same origins, plus the same transform updates, done in a plain loop.
+//
+//   bench_traffic              each N in a process of its own: 100, 1000, 5000
+//   bench_traffic --cars N     one N
+//
+// The peak memory is the process's peak resident set (getrusage), the town and the
+// cars included.
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/scene_manager.h"
+#include "traffic/ai_vehicle.h"
+#include "traffic/ai_waypoint.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float frame_seconds = 1.0f / 60.0f;
+constexpr int warm_up_frames = 120;
+constexpr int measured_frames = 600;
+
+// Adds up the time spent in the systems' fixed steps that run between its two halves.
+struct StepTimer {
+    double seconds = 0.0;
+    Clock::time_point began;
+};
+class StepStart final : public av::System {
+public:
+    explicit StepStart(StepTimer& t) : m_t(t) {}
+    void fixed_step(float) override { m_t.began = Clock::now(); }
+
+private:
+    StepTimer& m_t;
+};
+class StepEnd final : public av::System {
+public:
+    explicit StepEnd(StepTimer& t) : m_t(t) {}
+    void fixed_step(float) override
+    {
+        m_t.seconds += std::chrono::duration<double>(Clock::now() - m_t.began).count();
+    }
+
+private:
+    StepTimer& m_t;
+};
+
+long peak_rss_kb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct Lane {
+    av::GameObject* from; // the first waypoint of a street
+    av::GameObject* to;   // the last, which the cars head for
+};
+
+int run(int cars)
+{
+    av::random::seed(1);
+    av::World world;
+    av::SceneManager scenes(world);
+    StepTimer timer;
+    StepStart start(timer);
+    world.add_system(start);
+    av::PhysicsWorld physics(world);
+    StepEnd end(timer);
+    world.add_system(end);
+
+    if (auto errors = scenes.load_now("cidade"); !errors.empty()) {
+        std::fprintf(stderr, "%s\n", errors.front().text().c_str());
+        return 1;
+    }
+    world.frame(frame_seconds);
+    world.find("Trafego")->set_active(false); // spawning off
+    av::GameObject* player = world.find_with_tag("Player");
+
+    // A street runs from its first waypoint ("...S") to its last ("...C").
+    std::vector<Lane> lanes;
+    world.for_each_object([&](av::GameObject& o) {
+        if (o.name.empty() || o.name.back() != 'S')
+            return;
+        if (auto* w = o.get_component<AIWaypoint>(); w && w->nextWaypoint.size() == 1)
+            lanes.push_back({&o, w->nextWaypoint[0].get()});
+    });
+    const char* templates[] = {"trafego_sedan", "trafego_sedan", "trafego_hatch", "trafego_picape"};
+    const int per_lane = (cars + static_cast<int>(lanes.size()) - 1) / static_cast<int>(lanes.size());
+    std::vector<AIVehicle*> vehicles;
+    for (int i = 0; i < cars; ++i) {
+        const Lane& lane = lanes[static_cast<std::size_t>(i) % lanes.size()];
+        const int slot = i / static_cast<int>(lanes.size());
+        const av::Vec3 a = lane.from->transform.position(), b = lane.to->transform.position();
+        const float along = (static_cast<float>(slot) + 0.5f) / static_cast<float>(per_lane);
+        const av::Vec3 at = a + (b - a) * (0.03f + 0.94f * along);
+        av::GameObject& car = scenes.instantiate(*scenes.find_template(templates[i % 4]), at,
+                                                 av::look_rotation(b - a));
+        auto* v = car.get_component<AIVehicle>();
+        v->LookAt.reset(lane.to);
+        v->player.reset(player);
+        v->distanceToDestroy = 1 << 30;
+        v->velocity = static_cast<float>(v->maxVelocity);
+        vehicles.push_back(v);
+    }
+    for (int i = 0; i < warm_up_frames; ++i)
+        world.frame(frame_seconds);
+
+    timer.seconds = 0.0;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < measured_frames; ++i)
+        world.frame(frame_seconds);
+    const double frame_total = std::chrono::duration<double>(Clock::now() - t0).count() / measured_frames;
+    const double physics_step = timer.seconds / measured_frames;
+    int moving = 0;
+    for (AIVehicle* v : vehicles)
+        moving += v->velocity > 1.0f;
+
+    // The floor, in the same physics world and from the same poses.
+    long rays = 0;
+    const auto f0 = Clock::now();
+    for (int i = 0; i < measured_frames; ++i) {
+        for (AIVehicle* v : vehicles) {
+            av::Transform& t = v->transform();
+            const av::Vec3 position = t.position();
+            const av::Quat rotation = t.rotation();
+            const av::Vec3 origin = v->sensorStartPosition->transform.position();
+            const av::Vec3 f = rotation * av::world_forward, u = rotation * av::world_up;
+            ++rays;
+            if (!av::physics::raycast(origin, f, v->length)) {
+                ++rays;
+                if (!av::physics::raycast(origin, av::angle_axis(22.0f, u) * f, v->length)) {
+                    ++rays;
+                    av::physics::raycast(origin, av::angle_axis(-22.0f, u) * f, v->length);
+                }
+            }
+            t.set_position(position);
+            t.set_rotation(rotation);
+            for (std::size_t w = 0; w < v->wheels.size(); ++w)
+                v->wheels[w]->transform.rotate(av::world_right, 0.0f);
+        }
+    }
+    const double floor = std::chrono::duration<double>(Clock::now() - f0).count() / measured_frames;
+
+    const double components = frame_total - physics_step;
+    const auto us = [&](double s) { return s * 1e6 / cars; };
+    std::printf("%6d cars: frame %8.3f ms (%6.2f us/car) = components %6.2f us/car + physics %6.2f us/car | "
+                "floor %6.2f us/car (%.2f rays/car) | frame/floor %.2f, components/floor %.2f | moving %d%% | "
+                "peak RSS %ld MB\n",
+                cars, frame_total * 1e3, us(frame_total), us(components), us(physics_step), us(floor),
+                static_cast<double>(rays) / measured_frames / cars, frame_total / floor, components / floor,
+                100 * moving / cars, peak_rss_kb() / 1024);
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--cars")
+        return run(std::atoi(argv[2]));
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_traffic [--cars N]\n");
+        return 2;
+    }
+    // Each size in a process of its own, so that each peak memory is its own.
+    for (int cars : {100, 1000, 5000}) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int code = run(cars);
+            std::fflush(stdout);
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
+    }
+    return 0;
+}

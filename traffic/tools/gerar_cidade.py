@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Writes the town, content/scenes/cidade.json: a grid of one-way streets whose
+directions alternate (so every junction has at most two approaches and the cars
+waiting at one never stand in the way of the cars turning from the other),
+waypoint chains that branch at every junction, traffic lights at the junctions of
+two approaches, a spawn point on every street under one controller, activation
+zones over nine districts, and the player's car parked off the road.
+
+    python3 traffic/tools/gerar_cidade.py [--size 20] [--block 100] [--out content/scenes/cidade.json]
+
+Layers: cars on "Traffic", stop boxes on "Default" (the cars' sensor rays meet them
+while they are enabled), and every other trigger volume of the traffic (waypoints,
+spawn points, zones, fine zones) on "Ignore Raycast", so that no car brakes for them.
+Posts and buildings sit far enough from the lanes that the rays never reach them.
+"""
+import argparse
+import json
+import math
+import os
+
+LANE = 0.0         # one lane, on the street's centre line
+EXIT = 14.0        # first waypoint of a lane, after the junction it leaves
+APPROACH = 86.0    # last waypoint of a lane, before the junction it enters (for a 100 m block)
+STOP = 9.5         # stop line before the junction's centre
+GREEN = 10         # seconds of green per approach
+# The traffic's trigger volumes are slabs from 1.0 to 1.4 m above the road: inside
+# the height of every car's collider (0 to 1.5 m and more), above the sensor rays
+# (0.6 m). The rays skip them by layer anyway; kept out of the rays' height they are
+# also pruned by the broadphase, which makes every ray cheaper.
+SLAB_Y, SLAB_H = 1.2, 0.4
+
+
+def r(v):
+    return round(v, 3)
+
+
+# The buttons that the player's car looks up by name for its doors, hood and trunk.
+PANELS = [("CAPO1", "Capô"), ("PORTADIREITO", "Porta dianteira direita"), ("PORTAESQUERDO", "Porta dianteira esquerda"),
+          ("PORTAATRASDIREITO1", "Porta traseira direita"), ("PORTAATRASESQUERDO", "Porta traseira esquerda"),
+          ("PortaMala", "Porta-malas")]
+
+
+def hud():
+    buttons = [{"name": name, "position": [0, 150 - 60 * k, 0],
+                "components": [{"type": "Image", "color": [0.15, 0.15, 0.2, 0.85]}, {"type": "Button"}],
+                "children": [{"name": "Rotulo", "components": [{"type": "Text", "text": label, "font_size": 24}]}]}
+               for k, (name, label) in enumerate(PANELS)]
+    return {"name": "HUD", "layer": "UI", "children": [{"name": "Portas", "position": [-560, 0, 0], "children": buttons}]}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--size", type=int, default=20, help="junctions along each side (even)")
+    ap.add_argument("--block", type=float, default=100.0, help="metres between junctions")
+    ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "cidade.json"))
+    a = ap.parse_args()
+    n, block = a.size, a.block
+    if n % 2:
+        ap.error("--size must be even: with an odd size a corner has no way out")
+    approach = block - EXIT
+    half = (n - 1) * block / 2.0
+
+    def node(i, j):
+        return (-half + i * block, -half + j * block)
+
+    # Column i runs north (+z) when i is even, south when odd; row j runs east (+x)
+    # when j is odd, west when even. With an even size this keeps every junction,
+    # the corners included, with a way in and a way out.
+    def outgoing(i, j):
+        out = []
+        k = j + (1 if i % 2 == 0 else -1)
+        if 0 <= k < n:
+            out.append((i, k))
+        k = i + (1 if j % 2 == 1 else -1)
+        if 0 <= k < n:
+            out.append((k, j))
+        return out
+
+    def incoming(i, j):
+        return [(k, l) for k in range(max(0, i - 1), min(n, i + 2)) for l in range(max(0, j - 1), min(n, j + 2))
+                if (i, j) in outgoing(k, l)]
+
+    def seg_name(p, q):
+        return "V%d_%d-%d_%d" % (p[0], p[1], q[0], q[1])
+
+    def lane_point(p, q, s):
+        (x0, z0), (x1, z1) = node(*p), node(*q)
+        dx, dz = (x1 - x0) / block, (z1 - z0) / block
+        # The lane keeps to the right: right of a heading (dx, dz) is (dz, -dx).
+        return (x0 + dx * s + dz * LANE, z0 + dz * s - dx * LANE), (dx, dz)
+
+    def yaw(d):
+        return r(math.degrees(math.atan2(d[0], d[1])) % 360.0)
+
+    segments = [((i, j), q) for i in range(n) for j in range(n) for q in outgoing(i, j)]
+
+    # Every junction can reach every other: a car never ends in a dead end.
+    seen, todo = {(0, 0)}, [(0, 0)]
+    while todo:
+        for q in outgoing(*todo.pop()):
+            if q not in seen:
+                seen.add(q)
+                todo.append(q)
+    assert len(seen) == n * n, "the streets do not connect every junction"
+
+    # Waypoints: two per lane. The last one of a lane hands on to the first ones of
+    # the lanes leaving its junction, except the way back.
+    waypoints = []
+    for p, q in segments:
+        for suffix, s in (("S", EXIT), ("C", approach)):
+            (x, z), d = lane_point(p, q, s)
+            if suffix == "S":
+                nxt = ["Vias/" + seg_name(p, q) + "C"]
+            else:
+                nxt = ["Vias/" + seg_name(q, o) + "S" for o in outgoing(*q)]
+            waypoints.append({
+                "name": seg_name(p, q) + suffix, "layer": "Ignore Raycast",
+                "position": [r(x), 0, r(z)], "rotation": [0, yaw(d), 0],
+                "components": [
+                    {"type": "BoxCollider", "is_trigger": True, "center": [0, SLAB_Y, 0], "size": [4, SLAB_H, 4]},
+                    {"type": "AIWaypoint", "nextWaypoint": nxt}]})
+
+    # Spawn points: one in the middle of every lane, under the controller, switched
+    # on by the district zone that holds them.
+    spawns, districts = [], {}
+    for p, q in segments:
+        (x, z), d = lane_point(p, q, block / 2.0)
+        name = "Spawn" + seg_name(p, q)
+        spawns.append({
+            "name": name, "layer": "Ignore Raycast", "active": False,
+            "position": [r(x), 0, r(z)], "rotation": [0, yaw(d), 0],
+            "components": [
+                {"type": "BoxCollider", "is_trigger": True, "center": [0, SLAB_Y, 0], "size": [3, SLAB_H, 12]},
+                {"type": "AIInstantiate", "nextWaypoint": "Vias/" + seg_name(p, q) + "C"}]})
+        third = (2 * half + block) / 3.0
+        districts.setdefault((min(2, int((x + half + block / 2) // third)), min(2, int((z + half + block / 2) // third))),
+                             []).append("Trafego/" + name)
+
+    controller = {
+        "name": "Trafego",
+        "components": [{
+            "type": "AIController",
+            "vehiclesToInstantiate": [
+                {"vehiclePrefab": "trafego_sedan", "chanceInstantiate": 5},
+                {"vehiclePrefab": "trafego_hatch", "chanceInstantiate": 3},
+                {"vehiclePrefab": "trafego_picape", "chanceInstantiate": 2}],
+            "minDistanceToInstantiate": 40, "distanceToDestroy": 200, "timeToIntantiate": 4,
+            "timeToCheck": 2, "canInstantiate": False, "maxVehicles": 30}],
+        "children": spawns}
+
+    zones = []
+    columns, rows = ("Oeste", "Centro", "Leste"), ("Sul", "Centro", "Norte")
+    third = (2 * half + block) / 3.0
+    for key in sorted(districts):
+        cx = -half - block / 2 + third * (key[0] + 0.5)
+        cz = -half - block / 2 + third * (key[1] + 0.5)
+        name = rows[key[1]] + columns[key[0]] if key != (1, 1) else "Centro"
+        zones.append({
+            "name": name, "layer": "Ignore Raycast", "position": [r(cx), 0, r(cz)],
+            "components": [
+                {"type": "BoxCollider", "is_trigger": True, "center": [0, SLAB_Y, 0],
+                 "size": [r(third), SLAB_H, r(third)]},
+                {"type": "AIOtimization", "objects": districts[key]}]})
+
+    # Traffic lights at every junction of two approaches, one light each; the
+    # groups start at different lights.
+    crossings = []
+    for i in range(n):
+        for j in range(n):
+            approaches = incoming(i, j)
+            if len(approaches) < 2:
+                continue
+            name = "C%d_%d" % (i, j)
+            lights, children = [], []
+            for k, p in enumerate(approaches):
+                (x, z), d = lane_point(p, (i, j), block - STOP)
+                cxz = node(i, j)
+                s = "S%d" % k
+                base = "Cruzamentos/%s/%s/" % (name, s)
+                lights.append({"collider": base + "Caixa", "green": base + "Verde", "red": base + "Vermelho"})
+                children.append({"template": "trafego_semaforo", "name": s,
+                                 "position": [r(x - cxz[0]), 0, r(z - cxz[1])], "rotation": [0, yaw(d), 0]})
+            children.append({"name": "Multa", "layer": "Ignore Raycast",
+                             "components": [{"type": "BoxCollider", "is_trigger": True, "center": [0, SLAB_Y, 0],
+                                             "size": [2 * STOP, SLAB_H, 2 * STOP]},
+                                            {"type": "Multa"}]})
+            x, z = node(i, j)
+            crossings.append({
+                "name": name, "position": [r(x), 0, r(z)],
+                "components": [{"type": "TrafficLights", "trafficLights": lights, "time": GREEN,
+                                "currentTrafficGreen": (i + j) % len(approaches)}],
+                "children": children})
+
+    # A building in the middle of every block, well away from the lanes.
+    blocks = []
+    for i in range(n - 1):
+        for j in range(n - 1):
+            (x, z) = node(i, j)
+            h = 8 + ((i * 7 + j * 13) % 5) * 6
+            blocks.append({"name": "Predio%d_%d" % (i, j), "position": [r(x + block / 2), r(h / 2), r(z + block / 2)],
+                           "scale": [r(block * 0.6), h, r(block * 0.6)],
+                           "components": [{"type": "BoxCollider"},
+                                          {"type": "MeshRenderer", "materials": ["materials/concreto.json"]}]})
+
+    size = 2 * half + 2 * block
+    px, pz = node(n // 2 - 1, n // 2 - 1)
+    scene = {
+        "name": "cidade",
+        "description": "The town: a %dx%d grid of streets %g m apart with traffic. Written by "
+                       "traffic/tools/gerar_cidade.py; edit that and run it again." % (n, n, block),
+        "objects": [
+            {"name": "Sol", "rotation": [50, 30, 0],
+             "components": [{"type": "Light", "light_type": "Directional", "shadows": "Soft"}]},
+            {"name": "Chao", "position": [0, -0.5, 0],
+             "components": [{"type": "BoxCollider", "size": [r(size), 1, r(size)]},
+                            {"type": "MeshRenderer", "materials": ["materials/concreto.json"]}]},
+            # Parked in a block corner, 14 m from both streets, where no turning car comes near.
+            {"template": "carro_jogador", "name": "Carro", "position": [r(px + 14), 0, r(pz + 14)]},
+            hud(),
+            {"name": "Vias", "children": waypoints},
+            controller,
+            {"name": "Bairros", "children": zones},
+            {"name": "Cruzamentos", "children": crossings},
+            {"name": "Quadras", "children": blocks},
+        ]}
+    with open(a.out, "w", encoding="utf-8") as f:
+        json.dump(scene, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
