@@ -1,10 +1,12 @@
 // The town with N AI cars driving: the shipped scene "cidade" with spawning off and
 // the cars placed on the waypoint chains, evenly over every street. For each N the
-// cost of a frame (1/60 s) is measured over 600 frames, split into the physics
+// cost of a frame (1/60 s) is measured in three rounds of 300 frames, the fastest
+// round counting (the machine may be busy with other work), split into the physics
 // world's fixed steps and the rest (the cars' components, the engine's frame), and
 // set against the floor: in the same physics world, the same ray casts (the first,
 // then the second only where the first missed, then the third) of the same lengths
-// from the same origins, plus the same transform updates, done in a plain loop.
+// from the same origins, plus the same transform updates, done in a plain loop,
+// also the fastest of three rounds.
 //
 //   bench_traffic              each N in a process of its own: 100, 1000, 5000
 //   bench_traffic --cars N     one N
@@ -23,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float frame_seconds = 1.0f / 60.0f;
 constexpr int warm_up_frames = 120;
-constexpr int measured_frames = 600;
+constexpr int rounds = 3;
+constexpr int round_frames = 300;
 
 // Adds up the time spent in the systems' fixed steps that run between its two halves.
 struct StepTimer {
@@ -122,41 +126,51 @@ int run(int cars)
     for (int i = 0; i < warm_up_frames; ++i)
         world.frame(frame_seconds);
 
-    timer.seconds = 0.0;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < measured_frames; ++i)
-        world.frame(frame_seconds);
-    const double frame_total = std::chrono::duration<double>(Clock::now() - t0).count() / measured_frames;
-    const double physics_step = timer.seconds / measured_frames;
+    double frame_total = 1e9, physics_step = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        timer.seconds = 0.0;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < round_frames; ++i)
+            world.frame(frame_seconds);
+        const double total = std::chrono::duration<double>(Clock::now() - t0).count() / round_frames;
+        if (total < frame_total) {
+            frame_total = total;
+            physics_step = timer.seconds / round_frames;
+        }
+    }
     int moving = 0;
     for (AIVehicle* v : vehicles)
         moving += v->velocity > 1.0f;
 
     // The floor, in the same physics world and from the same poses.
     long rays = 0;
-    const auto f0 = Clock::now();
-    for (int i = 0; i < measured_frames; ++i) {
-        for (AIVehicle* v : vehicles) {
-            av::Transform& t = v->transform();
-            const av::Vec3 position = t.position();
-            const av::Quat rotation = t.rotation();
-            const av::Vec3 origin = v->sensorStartPosition->transform.position();
-            const av::Vec3 f = rotation * av::world_forward, u = rotation * av::world_up;
-            ++rays;
-            if (!av::physics::raycast(origin, f, v->length)) {
+    double floor = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        rays = 0;
+        const auto f0 = Clock::now();
+        for (int i = 0; i < round_frames; ++i) {
+            for (AIVehicle* v : vehicles) {
+                av::Transform& t = v->transform();
+                const av::Vec3 position = t.position();
+                const av::Quat rotation = t.rotation();
+                const av::Vec3 origin = v->sensorStartPosition->transform.position();
+                const av::Vec3 f = rotation * av::world_forward, u = rotation * av::world_up;
                 ++rays;
-                if (!av::physics::raycast(origin, av::angle_axis(22.0f, u) * f, v->length)) {
+                if (!av::physics::raycast(origin, f, v->length)) {
                     ++rays;
-                    av::physics::raycast(origin, av::angle_axis(-22.0f, u) * f, v->length);
+                    if (!av::physics::raycast(origin, av::angle_axis(22.0f, u) * f, v->length)) {
+                        ++rays;
+                        av::physics::raycast(origin, av::angle_axis(-22.0f, u) * f, v->length);
+                    }
                 }
+                t.set_position(position);
+                t.set_rotation(rotation);
+                for (std::size_t w = 0; w < v->wheels.size(); ++w)
+                    v->wheels[w]->transform.rotate(av::world_right, 0.0f);
             }
-            t.set_position(position);
-            t.set_rotation(rotation);
-            for (std::size_t w = 0; w < v->wheels.size(); ++w)
-                v->wheels[w]->transform.rotate(av::world_right, 0.0f);
         }
+        floor = std::min(floor, std::chrono::duration<double>(Clock::now() - f0).count() / round_frames);
     }
-    const double floor = std::chrono::duration<double>(Clock::now() - f0).count() / measured_frames;
 
     const double components = frame_total - physics_step;
     const auto us = [&](double s) { return s * 1e6 / cars; };
@@ -164,7 +178,7 @@ int run(int cars)
                 "floor %6.2f us/car (%.2f rays/car) | frame/floor %.2f, components/floor %.2f | moving %d%% | "
                 "peak RSS %ld MB\n",
                 cars, frame_total * 1e3, us(frame_total), us(components), us(physics_step), us(floor),
-                static_cast<double>(rays) / measured_frames / cars, frame_total / floor, components / floor,
+                static_cast<double>(rays) / round_frames / cars, frame_total / floor, components / floor,
                 100 * moving / cars, peak_rss_kb() / 1024);
     return 0;
 }
@@ -179,14 +193,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_traffic [--cars N]\n");
         return 2;
     }
-    // Each size in a process of its own, so that each peak memory is its own.
-    for (int cars : {100, 1000, 5000}) {
+    // Each size in a fresh process of its own, so that each peak memory is its own.
+    for (const char* cars : {"100", "1000", "5000"}) {
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            const int code = run(cars);
-            std::fflush(stdout);
-            _exit(code);
+            char flag[] = "--cars";
+            char* args[] = {argv[0], flag, const_cast<char*>(cars), nullptr};
+            execv("/proc/self/exe", args);
+            _exit(127);
         }
         int status = 0;
         waitpid(child, &status, 0);
