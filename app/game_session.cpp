@@ -19,6 +19,7 @@ std::filesystem::path preferences_path(const SessionOptions& options)
 }
 
 GameSession::GameSession(const SessionOptions& options)
+    : m_audio(options.sound ? AudioSystem::Output::DefaultDevice : AudioSystem::Output::Silent)
 {
     log::open_file(options.log_file ? *options.log_file : log::default_file());
     format::set_locale(options.locale);
@@ -27,6 +28,7 @@ GameSession::GameSession(const SessionOptions& options)
                                 : static_cast<unsigned long long>(
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
     m_world.set_preferences(m_preferences.get());
+    m_world.add_system(m_audio);
     m_physics = std::make_unique<PhysicsWorld>(m_world);
     m_scenes = std::make_unique<SceneManager>(m_world);
     m_downloads = std::make_unique<Downloader>(m_world);

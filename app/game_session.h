@@ -2,6 +2,7 @@
 // Everything a run of the game needs before its first frame, in the order it is
 // set up: the log file, the locale, the preference store, the world with its
 // systems, the startup work, and the scene catalogue.
+#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/network.h"
@@ -21,6 +22,7 @@ struct SessionOptions {
     std::optional<std::filesystem::path> log_file;
     unsigned long long seed = 0;
     bool seeded = false;
+    bool sound = false; // the sound device; the headless runner keeps sources' time without one
 };
 
 class GameSession {
@@ -34,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<PreferenceStore> m_preferences;
+    AudioSystem m_audio; // outlives the world, whose objects' sources stop as they go
     World m_world;
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<SceneManager> m_scenes;
