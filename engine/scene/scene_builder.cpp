@@ -104,8 +104,9 @@ GameObject* SceneBuilder::build_template(const Template& t)
     ctx.file = t.file;
     ctx.errors = &errors;
     m_frames.push_back(std::make_unique<Frame>(Frame{t.file, {}, nullptr, {}}));
-    Json placement = {{"template", t.name}};
-    GameObject* root = place_template(placement, nullptr, *m_frames.back(), ctx);
+    // The template given, not the catalogue's one of the same name: `avenida check`
+    // builds template files from anywhere.
+    GameObject* root = copy_template(t, Json::object(), nullptr, *m_frames.back(), ctx);
     apply_fields();
     return root;
 }
@@ -157,24 +158,32 @@ GameObject* SceneBuilder::place_template(const Json& data, GameObject* parent, F
         t = m_templates(data["template"].get<std::string>(), ctx);
         if (!t)
             return nullptr;
-        if (std::find(m_placing.begin(), m_placing.end(), t) != m_placing.end()) {
-            ctx.error("template \"" + t->name + "\" places itself");
-            return nullptr;
-        }
     }
-    m_placing.push_back(t);
+    return copy_template(*t, data, parent, frame, ctx);
+}
+
+GameObject* SceneBuilder::copy_template(const Template& t, const Json& data, GameObject* parent, Frame& frame,
+                                        LoadContext& ctx)
+{
+    if (std::find_if(m_placing.begin(), m_placing.end(), [&](const Template* p) { return p->name == t.name; }) !=
+        m_placing.end()) {
+        LoadContext::Scope at(ctx, "template");
+        ctx.error("template \"" + t.name + "\" places itself");
+        return nullptr;
+    }
+    m_placing.push_back(&t);
     m_frames.push_back(std::make_unique<Frame>());
     Frame& inner = *m_frames.back();
-    inner.file = t->file;
+    inner.file = t.file;
     inner.template_root_name =
-        t->object.is_object() && t->object.contains("name") && t->object["name"].is_string()
-            ? t->object["name"].get<std::string>()
+        t.object.is_object() && t.object.contains("name") && t.object["name"].is_string()
+            ? t.object["name"].get<std::string>()
             : "GameObject";
     LoadContext tctx;
-    tctx.file = t->file;
+    tctx.file = t.file;
     tctx.pointer = "/object";
     tctx.errors = ctx.errors;
-    GameObject* root = build_object(t->object, parent, inner, tctx);
+    GameObject* root = build_object(t.object, parent, inner, tctx);
     m_placing.pop_back();
     if (!root)
         return nullptr;

@@ -55,6 +55,8 @@ private:
 
     GameObject* build_object(const Json& data, GameObject* parent, Frame& frame, LoadContext& ctx);
     GameObject* place_template(const Json& data, GameObject* parent, Frame& frame, LoadContext& ctx);
+    GameObject* copy_template(const Template& t, const Json& placement, GameObject* parent, Frame& frame,
+                              LoadContext& ctx);
     bool read_common(const Json& data, GameObject& o, LoadContext& ctx, bool placement);
     void build_components(const Json& list, GameObject& o, Frame& frame, LoadContext& ctx);
     void build_children(const Json& list, GameObject& o, Frame& frame, LoadContext& ctx);

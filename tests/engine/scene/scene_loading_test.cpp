@@ -152,3 +152,18 @@ TEST_F(SceneLoadingTest, AnAsynchronousLoadReportsProgressAndWaitsForActivation)
 }
 
 }
+
+namespace {
+
+TEST_F(SceneLoadingTest, CheckBuildsTheTemplateFileItIsGivenNotTheCataloguesNamesake)
+{
+    write("templates/poste.json", R"({"object": {"name": "Poste"}})");
+    const auto elsewhere = root / "poste.json";
+    std::ofstream(elsewhere) << R"({"object": {"name": "Poste", "components": [{"type": "Text", "text": 3}]}})";
+    auto errors = scenes().check(elsewhere);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].pointer, "/object/components/0/text");
+    EXPECT_TRUE(scenes().check(root / "templates/poste.json").empty());
+}
+
+}
