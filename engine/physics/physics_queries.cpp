@@ -1,6 +1,7 @@
 // Ray casts against the physics world.
 #include "engine/physics/physics_impl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace av {
@@ -55,6 +56,113 @@ struct ClosestHit final : btCollisionWorld::RayResultCallback {
         return r.m_hitFraction;
     }
 };
+
+// Passes a compound child's hits on with the child's index, as Bullet does.
+struct ChildHits final : btCollisionWorld::RayResultCallback {
+    btCollisionWorld::RayResultCallback* outer = nullptr;
+    int child = 0;
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override
+    {
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        r.m_localShapeInfo = &info;
+        const btScalar f = outer->addSingleResult(r, normal_in_world);
+        m_closestHitFraction = outer->m_closestHitFraction;
+        return f;
+    }
+};
+
+// The ray between two points against the shapes of the objects in its way. Bullet
+// meets a convex shape by iterating towards it, which on a wide, flat box (a town's
+// ground) misses the box or errs by centimetres; boxes are met exactly here, by the
+// slabs between their faces, and other shapes as Bullet meets them.
+struct RayWalk final : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform from_pose, to_pose;
+    btCollisionWorld::RayResultCallback* hits = nullptr;
+
+    RayWalk(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& cb) : from(a), to(b), hits(&cb)
+    {
+        from_pose.setIdentity();
+        from_pose.setOrigin(a);
+        to_pose.setIdentity();
+        to_pose.setOrigin(b);
+        // What Bullet's broadphase expects of a ray, as its own ray test sets it.
+        const btVector3 dir = (b - a).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(b - a);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (hits->m_closestHitFraction == 0)
+            return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (hits->needsCollision(o->getBroadphaseHandle()))
+            shape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
+        return true;
+    }
+
+    void shape(btCollisionObject* o, const btCollisionShape* s, const btTransform& pose, int child)
+    {
+        if (s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* compound = static_cast<const btCompoundShape*>(s);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                shape(o, compound->getChildShape(i), pose * compound->getChildTransform(i), i);
+            return;
+        }
+        if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            box(o, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin(), pose, child);
+            return;
+        }
+        if (child < 0) {
+            btCollisionWorld::rayTestSingle(from_pose, to_pose, o, s, pose, *hits);
+            return;
+        }
+        ChildHits child_hits;
+        child_hits.outer = hits;
+        child_hits.child = child;
+        child_hits.m_closestHitFraction = hits->m_closestHitFraction;
+        btCollisionWorld::rayTestSingle(from_pose, to_pose, o, s, pose, child_hits);
+    }
+
+    // Where the ray enters the box, if it does from outside; a ray that starts inside
+    // the box does not meet it.
+    void box(btCollisionObject* o, const btVector3& half, const btTransform& pose, int child)
+    {
+        const btTransform to_local = pose.inverse();
+        const btVector3 a = to_local * from, d = to_local * to - a;
+        btScalar enter = 0, leave = hits->m_closestHitFraction;
+        int face = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (d[i] == 0) {
+                if (a[i] < -half[i] || a[i] > half[i])
+                    return;
+                continue;
+            }
+            btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            if (t0 >= enter) {
+                enter = t0;
+                face = i;
+            }
+            leave = std::min(leave, t1);
+            if (enter > leave)
+                return;
+        }
+        if (face < 0)
+            return; // the start lies inside
+        btVector3 normal(0, 0, 0);
+        normal[face] = d[face] > 0 ? -1 : 1;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, pose.getBasis() * normal, enter);
+        hits->addSingleResult(r, true);
+    }
+};
 }
 
 physics::Settings& physics::settings()
@@ -83,7 +191,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     cb.ignore = ignore ? ignore->m_record : nullptr;
     cb.m_collisionFilterGroup = FreeGroup; // in every group's mask
     cb.m_collisionFilterMask = hit_triggers ? AllGroups : SolidGroups;
-    m->dynamics.rayTest(to_bt(origin), to_bt(to), cb);
+    RayWalk walk(to_bt(origin), to_bt(to), cb);
+    m->broadphase.rayTest(walk.from, walk.to, walk);
     if (!cb.collider)
         return false;
     if (hit) {

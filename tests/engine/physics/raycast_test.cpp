@@ -117,6 +117,31 @@ TEST_F(RaycastTest, ALayerChangedAtRunTimeCountsAtOnce)
     EXPECT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
 }
 
+// A town's ground: one wide floor and a thin slab on it, met from just above
+// wherever the ray starts, as a car's wheels and the traffic's sensors meet them.
+TEST_F(PhysicsTest, RaysMeetWideFlatBoxesWhereTheyAre)
+{
+    box("Chao", {0, -0.5f, 0}, {2100, 1, 2100});
+    box("Laje", {-666.7f, 0.2f, 666.7f}, {666.7f, 0.4f, 666.7f});
+    int misses = 0;
+    float worst = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            const Vec3 origin{i * 51.3f - 1000.0f, 1.0f, j * 49.7f - 990.0f};
+            const bool on_slab = origin.x > -1000.05f && origin.x < -333.35f && origin.z > 333.35f && origin.z < 1000.05f;
+            physics::RaycastHit hit;
+            if (!physics::raycast(origin, {0, -1, 0}, 1.5f, &hit)) {
+                ++misses;
+                continue;
+            }
+            worst = std::max(worst, std::abs(hit.distance - (on_slab ? 0.6f : 1.0f)));
+            EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+        }
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_LT(worst, 1e-4f);
+}
+
 using NoPhysicsTest = WorldTest;
 
 TEST_F(NoPhysicsTest, ARayWithoutAPhysicsWorldFails)
