@@ -78,6 +78,7 @@ public:
     struct Impl;
 
 private:
+    friend struct BulletAccess;
     std::unique_ptr<Impl> m;
 };
 

@@ -56,6 +56,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct BulletAccess;
     detail::BodyRecord* m_record = nullptr;
     // Kept while the body is not simulated and applied when it is.
     Vec3 m_velocity{0.0f};
