@@ -1,4 +1,5 @@
 #include "engine/audio/audio_clip.h"
+#include "engine/core/asset_cache.h"
 #include "engine/core/failure.h"
 #include "engine/core/paths.h"
 
@@ -90,12 +91,6 @@ std::optional<Format> read_format(std::span<const std::uint8_t> body, std::strin
     return f;
 }
 
-std::unordered_map<std::string, std::weak_ptr<AudioClip>>& loaded_clips()
-{
-    static std::unordered_map<std::string, std::weak_ptr<AudioClip>> clips;
-    return clips;
-}
-
 }
 
 std::shared_ptr<AudioClip> AudioClip::from_wav(std::span<const std::uint8_t> bytes, std::string name,
@@ -171,40 +166,26 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(std::vector<std::int16_t> sam
 
 std::shared_ptr<AudioClip> AudioClip::load_asset(const std::string& path, std::string& error)
 {
-    const auto file = content_file(path, error);
-    if (!file)
-        return nullptr;
-    // Keyed by the file itself, so that two spellings of one path share a clip and a
-    // change of the content folder never hands out a clip from the old one.
-    const std::string key = std::filesystem::absolute(*file).lexically_normal().string();
-    auto& clips = loaded_clips();
-    if (auto it = clips.find(key); it != clips.end())
-        if (auto clip = it->second.lock())
-            return clip;
-
-    const std::string name = std::filesystem::path(path).lexically_normal().generic_string();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(*file, ec);
-    if (ec) {
-        error = name + ": " + ec.message();
-        return nullptr;
-    }
-    if (size > max_file_bytes) {
-        error = name + ": " + std::to_string(size) + " bytes is too large for a sound";
-        return nullptr;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(*file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        error = name + ": the file could not be read";
-        return nullptr;
-    }
-    auto clip = from_wav(bytes, name, error);
-    if (clip) {
-        std::erase_if(clips, [](auto& entry) { return entry.second.expired(); });
-        clips[key] = clip;
-    }
-    return clip;
+    return load_shared_asset<AudioClip>(path, error, [&](const std::filesystem::path& file, std::string& why) {
+        const std::string name = std::filesystem::path(path).lexically_normal().generic_string();
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        if (ec) {
+            why = name + ": " + ec.message();
+            return std::shared_ptr<AudioClip>();
+        }
+        if (size > max_file_bytes) {
+            why = name + ": " + std::to_string(size) + " bytes is too large for a sound";
+            return std::shared_ptr<AudioClip>();
+        }
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+            why = name + ": the file could not be read";
+            return std::shared_ptr<AudioClip>();
+        }
+        return from_wav(bytes, name, why);
+    });
 }
 
 }

@@ -1,25 +1,25 @@
 #include "engine/render/material.h"
+#include "engine/core/asset_cache.h"
 #include "engine/core/paths.h"
 #include "engine/scene/field_codec.h"
 #include "engine/scene/scene_manager.h"
 
-#include <map>
 
 namespace av {
 
 std::shared_ptr<Material> Material::load_asset(const std::string& path, std::string& error)
 {
-    // Main thread only, like every scene build.
-    static std::map<std::string, std::weak_ptr<Material>> loaded;
-    if (auto it = loaded.find(path); it != loaded.end())
-        if (auto shared = it->second.lock())
-            return shared;
-    auto file = content_file(path, error);
-    if (!file)
-        return nullptr;
+    return load_shared_asset<Material>(path, error, [&](const std::filesystem::path& file, std::string& why) {
+        return read_material(path, file, why);
+    });
+}
+
+std::shared_ptr<Material> Material::read_material(const std::string& path, const std::filesystem::path& file,
+                                                  std::string& error)
+{
     Json document;
     std::vector<LoadError> errors;
-    if (!read_json_file(*file, document, errors)) {
+    if (!read_json_file(file, document, errors)) {
         error = errors.front().text();
         return nullptr;
     }
@@ -52,7 +52,6 @@ std::shared_ptr<Material> Material::load_asset(const std::string& path, std::str
             return nullptr;
         }
     }
-    loaded[path] = material;
     return material;
 }
 

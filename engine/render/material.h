@@ -5,6 +5,7 @@
 #include "engine/math/math.h"
 #include "engine/render/texture.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ public:
     const std::string& asset_path() const { return m_asset_path; }
 
 private:
+    static std::shared_ptr<Material> read_material(const std::string& path, const std::filesystem::path& file,
+                                                   std::string& error);
     friend class MeshRenderer;
     std::string m_asset_path;
 };

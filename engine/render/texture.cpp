@@ -1,4 +1,5 @@
 #include "engine/render/texture.h"
+#include "engine/core/asset_cache.h"
 #include "engine/core/paths.h"
 
 #include <algorithm>
@@ -100,25 +101,18 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
 
 std::shared_ptr<Texture> Texture::load_asset(const std::string& path, std::string& error)
 {
-    // Main thread only, like every scene build.
-    static std::map<std::string, std::weak_ptr<Texture>> loaded;
-    if (auto it = loaded.find(path); it != loaded.end())
-        if (auto shared = it->second.lock())
-            return shared;
-    auto file = content_file(path, error);
-    if (!file)
-        return nullptr;
-    std::ifstream in(*file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto texture = std::make_shared<Texture>(0, 0, PixelFormat::RGBA8);
-    std::string why;
-    if (!texture->load_image(bytes, &why)) {
-        error = "\"" + path + "\" is not a usable texture: " + why;
-        return nullptr;
-    }
-    texture->m_asset_path = path;
-    loaded[path] = texture;
-    return texture;
+    return load_shared_asset<Texture>(path, error, [&](const std::filesystem::path& file, std::string& why) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto texture = std::make_shared<Texture>(0, 0, PixelFormat::RGBA8);
+        std::string decode_error;
+        if (!texture->load_image(bytes, &decode_error)) {
+            why = "\"" + path + "\" is not a usable texture: " + decode_error;
+            return std::shared_ptr<Texture>();
+        }
+        texture->m_asset_path = path;
+        return texture;
+    });
 }
 
 }
