@@ -1,3 +1,4 @@
+#include "tests/support/scoped_env.h"
 #include "engine/platform/number_format.h"
 
 #include "engine/core/log.h"
@@ -136,30 +137,7 @@ TEST(NumberFormat, SetLocaleNormalisesNamesAndFallsBackToPortuguese)
     EXPECT_EQ(currency0(1e6), "$1,000,000");
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using av::test::ScopedEnv;
 
 TEST(NumberFormat, ResolveLocaleFromEnvironment)
 {

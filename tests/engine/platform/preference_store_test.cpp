@@ -1,3 +1,4 @@
+#include "tests/support/scoped_env.h"
 #include "engine/platform/preference_store.h"
 
 #include "engine/core/log.h"
@@ -429,31 +430,7 @@ TEST(PreferenceStoreMemory, KeysValuesAndSortedEntries)
     EXPECT_TRUE(log::captured().empty());
 }
 
-// Sets an environment variable for the lifetime of the object, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using av::test::ScopedEnv;
 
 TEST(DefaultPreferencesPath, FollowsXdgDataHomeThenHome)
 {
