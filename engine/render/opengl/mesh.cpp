@@ -2,6 +2,7 @@
 #include "engine/scene/registry.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace av {
@@ -146,23 +147,22 @@ Mesh make_quad()
     return m;
 }
 
-Mesh make_cylinder()
+Mesh make_cylinder(int segments)
 {
     Mesh m;
-    lathe(m, {{-0.5f, 0.0f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}}, 1, 28, false);
+    lathe(m, {{-0.5f, 0.0f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}}, 1, segments, false);
     return m;
 }
 
-Mesh make_sphere()
+Mesh make_sphere(int segments, int rings)
 {
     Mesh m;
     std::vector<ProfilePoint> arc;
-    const int rings = 14;
     for (int i = 0; i <= rings; ++i) {
-        const float a = pi * static_cast<float>(i) / rings;
+        const float a = pi * static_cast<float>(i) / static_cast<float>(rings);
         arc.push_back({-0.5f * std::cos(a), 0.5f * std::sin(a)});
     }
-    lathe(m, arc, 1, 28, true);
+    lathe(m, arc, 1, segments, true);
     return m;
 }
 
@@ -173,17 +173,24 @@ Mesh make_wheel()
     lathe(m,
           {{-0.43f, 0.0f, hub},
            {-0.43f, 0.12f, rim},
-           {-0.43f, 0.31f, rim},
-           {-0.5f, 0.34f, tyre},
-           {-0.5f, 0.43f, tyre},
-           {-0.41f, 0.5f, tyre},
-           {0.41f, 0.5f, tyre},
-           {0.5f, 0.43f, tyre},
-           {0.5f, 0.34f, rim},
+           {-0.43f, 0.31f, tyre},
+           {-0.5f, 0.42f, tyre},
+           {-0.42f, 0.5f, tyre},
+           {0.42f, 0.5f, tyre},
+           {0.5f, 0.42f, tyre},
            {0.43f, 0.31f, rim},
            {0.43f, 0.12f, hub},
            {0.43f, 0.0f, hub}},
-          0, 28, false);
+          0, 16, false);
+    return m;
+}
+
+Mesh make_distant_wheel()
+{
+    Mesh m;
+    lathe(m, {{-0.45f, 0.0f, rim}, {-0.45f, 0.32f, tyre}, {-0.5f, 0.5f, tyre}, {0.5f, 0.5f, tyre},
+              {0.45f, 0.32f, rim}, {0.45f, 0.0f, rim}},
+          0, 8, false);
     return m;
 }
 
@@ -240,8 +247,20 @@ void Mesh::add_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Ver
     add_triangle(a, c, d, facing);
 }
 
-void Mesh::compute_bounds()
+void Mesh::finish()
 {
+    std::map<std::array<float, 12>, std::uint32_t> seen;
+    std::vector<Vertex> shared;
+    for (std::uint32_t& index : indices) {
+        const Vertex& v = vertices[index];
+        const std::array<float, 12> key{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
+                                        v.uv.x,       v.uv.y,       v.color.r,    v.color.g,  v.color.b,  v.color.a};
+        auto [it, fresh] = seen.emplace(key, static_cast<std::uint32_t>(shared.size()));
+        if (fresh)
+            shared.push_back(v);
+        index = it->second;
+    }
+    vertices = std::move(shared);
     if (vertices.empty()) {
         bounds_min = bounds_max = Vec3(0.0f);
         return;
@@ -256,10 +275,17 @@ void Mesh::compute_bounds()
 const Mesh& Mesh::builtin(Shape shape)
 {
     static const std::array<Mesh, 7> shapes = [] {
-        std::array<Mesh, 7> all{make_box(),    make_cylinder(), make_plane(),   make_quad(),
-                                make_sphere(), make_wheel(),    make_car_body()};
+        std::array<Mesh, 7> all{make_box(),          make_cylinder(24), make_plane(),   make_quad(),
+                                make_sphere(24, 14), make_wheel(),      make_car_body()};
+        auto distant = [](Mesh m) {
+            m.finish();
+            return std::make_shared<const Mesh>(std::move(m));
+        };
+        all[static_cast<std::size_t>(Shape::Cylinder)].distant = distant(make_cylinder(10));
+        all[static_cast<std::size_t>(Shape::Sphere)].distant = distant(make_sphere(10, 6));
+        all[static_cast<std::size_t>(Shape::Wheel)].distant = distant(make_distant_wheel());
         for (Mesh& m : all)
-            m.compute_bounds();
+            m.finish();
         return all;
     }();
     const auto i = static_cast<std::size_t>(shape);

@@ -38,13 +38,16 @@ public:
     std::vector<std::uint32_t> indices; // triangles, front faces clockwise seen from outside
     Vec3 bounds_min{0.0f};
     Vec3 bounds_max{0.0f};
+    // A plainer version drawn instead where the mesh is small on screen.
+    std::shared_ptr<const Mesh> distant;
 
     static const Mesh& builtin(Shape shape);
 
     // Appends a triangle facing `facing` (the winding follows from it).
     void add_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vec3& facing);
     void add_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d, const Vec3& facing);
-    void compute_bounds();
+    // Shares the vertices that triangles repeat exactly, and measures the bounds.
+    void finish();
 };
 
 constexpr std::array<std::pair<Mesh::Shape, const char*>, 7> enum_names(Mesh::Shape)

@@ -1,0 +1,117 @@
+#include "engine/render/opengl/gl_renderer.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace av {
+
+GlRenderer::GlRenderer() { glGetIntegerv(GL_MAX_SAMPLES, &m_max_samples); }
+
+GlRenderer::~GlRenderer()
+{
+    release(m_draw);
+    release(m_resolve);
+    release(m_picture);
+}
+
+void GlRenderer::release(Target& t)
+{
+    if (t.fbo)
+        glDeleteFramebuffers(1, &t.fbo);
+    if (t.color)
+        glDeleteRenderbuffers(1, &t.color);
+    if (t.depth)
+        glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
+void GlRenderer::ensure(Target& t, int width, int height, int samples, bool with_depth)
+{
+    if (t.fbo && t.width == width && t.height == height && t.samples == samples && t.with_depth == with_depth)
+        return;
+    release(t);
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    t.with_depth = with_depth;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (with_depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("the renderer's framebuffer of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " is incomplete");
+}
+
+void GlRenderer::set_interaction(UiInteraction interaction, float seconds)
+{
+    m_interaction = std::move(interaction);
+    m_seconds = seconds;
+}
+
+void GlRenderer::render(World& world, int width, int height) { render_into(world, width, height, 0); }
+
+void GlRenderer::render_into(World& world, int width, int height, GLuint framebuffer)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const QualityPreset& preset = QualitySettings::current();
+    // The 3D picture is drawn at the level's share of the window and scaled up to it;
+    // the interface keeps the window's full resolution.
+    const float scale = clamp(preset.resolution_scale, 0.25f, 1.0f);
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const int samples = std::clamp(preset.anti_aliasing, 0, m_max_samples);
+    ensure(m_draw, w, h, samples, true);
+    m_scene.draw(world, w, h, m_draw.fbo, preset, QualitySettings::shadows());
+
+    GLuint source = m_draw.fbo;
+    if (samples > 0) {
+        ensure(m_resolve, w, h, 0, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_draw.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = m_resolve.fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      w == width && h == height ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    m_ui.paint(world, width, height, m_interaction, m_seconds);
+}
+
+Picture GlRenderer::render_picture(World& world, int width, int height)
+{
+    Picture picture;
+    if (width <= 0 || height <= 0)
+        return picture;
+    ensure(m_picture, width, height, 0, false);
+    render_into(world, width, height, m_picture.fbo);
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> rows(picture.rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_picture.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL reads from the bottom row up.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&picture.rgba[static_cast<std::size_t>(y) * row],
+                    &rows[static_cast<std::size_t>(height - 1 - y) * row], row);
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+        picture.rgba[i] = 255;
+    return picture;
+}
+
+}

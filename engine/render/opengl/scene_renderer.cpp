@@ -1,0 +1,577 @@
+#include "engine/render/opengl/scene_renderer.h"
+#include "engine/core/world.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/opengl/camera.h"
+#include "engine/render/opengl/shaders.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <limits>
+
+namespace av {
+
+namespace {
+
+// What a scene without a camera is seen from, and lit by without a sun.
+const Vec3 default_eye{0.0f, 6.0f, -14.0f};
+const Vec3 default_target{0.0f, 1.0f, 0.0f};
+const Vec3 default_sun_travel = glm::normalize(Vec3(0.35f, -0.8f, 0.45f));
+
+// Casters this far behind the visible part of the world, seen from the sun, still
+// reach the shadow map (tall buildings, a car on a ramp).
+constexpr float caster_margin = 150.0f;
+
+constexpr std::size_t max_vertices_per_draw = 16384;
+
+// Meshes whose bounding sphere is less than this many pixels across on screen (in
+// radius) draw their distant version.
+constexpr float distant_pixels = 10.0f;
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+std::array<Plane, 6> frustum_planes(const Mat4& m)
+{
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    std::array<Vec4, 6> raw{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    std::array<Plane, 6> planes{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const float len = glm::length(Vec3(raw[i]));
+        planes[i] = {Vec3(raw[i]) / len, raw[i].w / len};
+    }
+    return planes;
+}
+
+bool sphere_visible(const std::array<Plane, 6>& planes, const Vec3& c, float r)
+{
+    for (const Plane& p : planes)
+        if (glm::dot(p.n, c) + p.d < -r)
+            return false;
+    return true;
+}
+
+float max_axis_scale(const Mat4& m)
+{
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+}
+
+struct SceneRenderer::FrameSetup {
+    Mat4 view{1.0f}, projection{1.0f}, view_proj{1.0f};
+    Vec3 eye{0.0f}, forward{0.0f, 0.0f, 1.0f};
+    float near = 0.3f, far = 1000.0f, fov = 60.0f, aspect = 1.0f;
+    float pixels_per_unit = 1.0f; // on screen, at a distance of 1 along the view
+    Vec3 zenith{0.0f}, horizon{0.0f}, ground{0.0f};
+    Vec3 to_sun{0.0f, 1.0f, 0.0f}, sun_color{1.0f};
+    Light::Shadows shadows = Light::Shadows::None;
+    float shadow_distance = 0.0f;
+    Mat4 light_view_proj{1.0f};
+    float shadow_texel_world = 0.0f;
+    std::array<Plane, 6> frustum{};
+    std::array<Plane, 6> light_box{};
+};
+
+SceneRenderer::SceneRenderer()
+    : m_lit(shaders::lit_vertex, shaders::lit_fragment, "lit"),
+      m_shadow(shaders::shadow_vertex, shaders::shadow_fragment, "shadow"),
+      m_sky(shaders::sky_vertex, shaders::sky_fragment, "sky"), m_setup(std::make_unique<FrameSetup>())
+{
+    glGenVertexArrays(1, &m_empty_vao);
+    glGenBuffers(1, &m_instance_buffer);
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ensure_shadow_map(1);
+    m_lit.use();
+    m_lit.set("u_texture", 0);
+    m_lit.set("u_shadow_map", 1);
+}
+
+SceneRenderer::~SceneRenderer()
+{
+    for (auto& [mesh, g] : m_meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+    }
+    for (auto& [texture, g] : m_textures)
+        glDeleteTextures(1, &g.id);
+    glDeleteTextures(1, &m_white);
+    glDeleteTextures(1, &m_shadow_map);
+    glDeleteFramebuffers(1, &m_shadow_fbo);
+    glDeleteBuffers(1, &m_instance_buffer);
+    glDeleteVertexArrays(1, &m_empty_vao);
+}
+
+void SceneRenderer::ensure_shadow_map(int size)
+{
+    if (size == m_shadow_size)
+        return;
+    if (!m_shadow_fbo) {
+        glGenFramebuffers(1, &m_shadow_fbo);
+        glGenTextures(1, &m_shadow_map);
+    }
+    m_shadow_size = size;
+    glBindTexture(GL_TEXTURE_2D, m_shadow_map);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_map, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+}
+
+void SceneRenderer::gather(World& world, FrameSetup& s)
+{
+    m_items.clear();
+    world.for_each_object([&](GameObject& o) {
+        if (!o.active_in_hierarchy())
+            return;
+        const MeshRenderer* r = o.get_component<MeshRenderer>();
+        if (!r || !r->enabled())
+            return;
+        const MeshFilter* f = o.get_component<MeshFilter>();
+        if (!f || !f->enabled())
+            return;
+        const Mesh& mesh = f->mesh_data();
+        if (mesh.indices.empty())
+            return;
+        const Material* material = r->materials.empty() ? nullptr : r->materials.front().in_use();
+        const Vec4 color = material ? material->color : Vec4(1.0f);
+        Item item{};
+        item.mesh = &mesh;
+        item.owner = f->custom;
+        if (material && material->main_texture) {
+            item.texture = material->main_texture.get();
+            item.texture_owner = material->main_texture;
+        }
+        item.transparent = color.a < 0.999f;
+        item.casts = r->cast_shadows && !item.transparent;
+        const Mat4 model = o.transform.local_to_world();
+        std::memcpy(item.instance.model, &model[0][0], sizeof item.instance.model);
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        std::memcpy(item.instance.normal, &normal[0][0], sizeof item.instance.normal);
+        std::memcpy(item.instance.color, &color[0], sizeof item.instance.color);
+        item.instance.receive = r->receive_shadows ? 1.0f : 0.0f;
+        const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
+        item.centre = Vec3(model * Vec4(local_centre, 1.0f));
+        item.radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
+        item.depth = glm::dot(item.centre - s.eye, s.forward);
+        // A mesh a few pixels across draws its plainer version, in every pass.
+        if (mesh.distant && item.radius * s.pixels_per_unit < distant_pixels * std::max(item.depth, s.near))
+            item.mesh = mesh.distant.get();
+        m_items.push_back(std::move(item));
+    });
+}
+
+void SceneRenderer::build_batches(std::vector<const Item*>& items, std::vector<Batch>& batches,
+                                  std::vector<Instance>& instances, bool sort_by_depth)
+{
+    batches.clear();
+    instances.clear();
+    if (sort_by_depth)
+        std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+    else
+        // Near to far within each mesh and texture: what is hidden behind costs no shading.
+        std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
+            return std::tie(a->mesh, a->texture, a->depth) < std::tie(b->mesh, b->texture, b->depth);
+        });
+    for (const Item* item : items) {
+        if (batches.empty() || batches.back().sample->mesh != item->mesh ||
+            batches.back().sample->texture != item->texture || sort_by_depth)
+            batches.push_back({item, instances.size(), 0});
+        instances.push_back(item->instance);
+        ++batches.back().count;
+    }
+}
+
+SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const Item& item)
+{
+    GpuMesh& g = m_meshes[item.mesh];
+    if (g.vao && g.made_in_code && g.owner.lock() != item.owner) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+        g = GpuMesh{};
+    }
+    if (g.vao)
+        return g;
+    const Mesh& m = *item.mesh;
+    g.owner = item.owner;
+    g.made_in_code = item.owner != nullptr;
+    g.index_count = static_cast<GLsizei>(m.indices.size());
+    g.vertex_count = m.vertices.size();
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(Vertex, position));
+    attribute(1, 3, offsetof(Vertex, normal));
+    attribute(2, 2, offsetof(Vertex, uv));
+    attribute(3, 4, offsetof(Vertex, color));
+    for (GLuint i = 4; i <= 12; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+    glBindVertexArray(0);
+    return g;
+}
+
+GLuint SceneRenderer::gpu_texture(const Item& item)
+{
+    const Texture* t = item.texture;
+    if (!t || t->width() <= 0 || t->height() <= 0)
+        return m_white;
+    GpuTexture& g = m_textures[t];
+    if (g.id && g.owner.lock() != item.texture_owner) {
+        glDeleteTextures(1, &g.id);
+        g = GpuTexture{};
+    }
+    if (g.id && g.revision == t->revision())
+        return g.id;
+    if (!g.id)
+        glGenTextures(1, &g.id);
+    g.owner = item.texture_owner;
+    g.revision = t->revision();
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // Texture rows run from the top; texture coordinates start at the bottom.
+    const auto& px = t->pixels();
+    const int w = t->width(), h = t->height();
+    std::vector<std::uint8_t> flipped(px.size());
+    if (t->format() == PixelFormat::RGBA8) {
+        const std::size_t row = static_cast<std::size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &px[static_cast<std::size_t>(h - 1 - y) * row], row);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    } else {
+        // DXT1: the rows of blocks in reverse, and in each block its four rows of pixels.
+        const int bw = (w + 3) / 4, bh = (h + 3) / 4;
+        for (int by = 0; by < bh; ++by)
+            for (int bx = 0; bx < bw; ++bx) {
+                const std::uint8_t* src = &px[(static_cast<std::size_t>(bh - 1 - by) * bw + bx) * 8];
+                std::uint8_t* dst = &flipped[(static_cast<std::size_t>(by) * bw + bx) * 8];
+                std::memcpy(dst, src, 4);
+                for (int r = 0; r < 4; ++r)
+                    dst[4 + r] = src[7 - r];
+            }
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, w, h, 0,
+                               static_cast<GLsizei>(flipped.size()), flipped.data());
+    }
+    return g.id;
+}
+
+void SceneRenderer::forget_stale()
+{
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (it->second.made_in_code && it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::prepare(World& world, int width, int height, const QualityPreset& preset, ShadowSetting setting)
+{
+    FrameSetup& s = *m_setup;
+    s = FrameSetup{};
+    s.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+
+    // The camera, and the sky behind it.
+    Vec4 sky(0.45f, 0.66f, 0.9f, 1.0f);
+    if (Camera* camera = Camera::main(world)) {
+        s.near = std::max(camera->near_clip, 0.01f);
+        s.far = std::min(camera->far_clip, preset.draw_distance);
+        s.fov = camera->field_of_view;
+        s.view = camera->view();
+        s.projection = camera->projection(s.aspect, s.far);
+        s.eye = camera->transform().position();
+        s.forward = camera->transform().forward();
+        sky = camera->background;
+    } else {
+        s.far = std::min(1000.0f, preset.draw_distance);
+        s.view = glm::lookAtLH(default_eye, default_target, world_up);
+        s.projection = glm::perspectiveLH_NO(glm::radians(s.fov), s.aspect, s.near, s.far);
+        s.eye = default_eye;
+        s.forward = glm::normalize(default_target - default_eye);
+    }
+    s.view_proj = s.projection * s.view;
+    s.frustum = frustum_planes(s.view_proj);
+    s.pixels_per_unit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(clamp(s.fov, 1.0f, 179.0f)) * 0.5f);
+    s.zenith = Vec3(sky);
+    s.horizon = glm::mix(Vec3(sky), Vec3(0.9f, 0.93f, 0.96f), 0.62f);
+    s.ground = glm::mix(s.horizon, Vec3(0.42f, 0.41f, 0.38f), 0.6f);
+
+    // The sun: the first active directional light, or a default one.
+    const Light* sun = nullptr;
+    world.for_each_object([&](GameObject& o) {
+        if (sun || !o.active_in_hierarchy())
+            return;
+        for (auto& c : o.components())
+            if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled() && l->type == Light::Type::Directional) {
+                sun = l;
+                break;
+            }
+    });
+    Vec3 travel = default_sun_travel;
+    Light::Shadows wanted = Light::Shadows::Soft;
+    s.sun_color = Vec3(1.0f, 0.96f, 0.88f);
+    if (sun) {
+        travel = sun->transform().forward();
+        wanted = sun->shadows;
+        s.sun_color = Vec3(sun->color) * sun->intensity;
+    }
+    s.to_sun = -glm::normalize(travel);
+    // The shadow setting caps what the sun asks for.
+    s.shadows = static_cast<Light::Shadows>(std::min(static_cast<int>(wanted), static_cast<int>(setting)));
+    s.shadow_distance = std::min(preset.shadow_distance, s.far);
+    if (s.to_sun.y <= 0.02f || s.shadow_distance <= s.near)
+        s.shadows = Light::Shadows::None;
+
+    gather(world, s);
+
+    m_visible.clear();
+    for (const Item& item : m_items)
+        if (glm::dot(item.centre - s.eye, item.centre - s.eye) <= (s.far + item.radius) * (s.far + item.radius) &&
+            sphere_visible(s.frustum, item.centre, item.radius))
+            m_visible.push_back(&item);
+
+    m_casters.clear();
+    if (s.shadows != Light::Shadows::None) {
+        // The sun's view: an orthographic box round the part of the camera's view that
+        // shadows reach, as seen along the sun. Its size goes in steps and its corner
+        // in whole shadow-map texels, so that shadow edges stay put as the camera moves.
+        const Mat4 near_part = glm::perspectiveLH_NO(glm::radians(clamp(s.fov, 1.0f, 179.0f)), s.aspect, s.near,
+                                                     s.shadow_distance);
+        const Mat4 to_world = glm::inverse(near_part * s.view);
+        const Vec3 dir = -s.to_sun;
+        const Vec3 up = std::abs(dir.y) > 0.99f ? world_forward : world_up;
+        const Mat4 light_view = glm::lookAtLH(Vec3(0.0f), dir, up);
+        Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (int i = 0; i < 8; ++i) {
+            const Vec4 p = to_world * Vec4((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f, 1.0f);
+            const Vec3 corner = Vec3(light_view * Vec4(Vec3(p) / p.w, 1.0f));
+            lo = glm::min(lo, corner);
+            hi = glm::max(hi, corner);
+        }
+        const float step = 4.0f;
+        const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) / step) * step;
+        const int size = std::max(preset.shadow_map_size, 16);
+        const float texel = extent / static_cast<float>(size);
+        const Vec2 middle = (Vec2(lo) + Vec2(hi)) * 0.5f;
+        const Vec2 corner = glm::floor((middle - extent * 0.5f) / texel) * texel;
+        const Mat4 light_proj = glm::orthoLH_NO(corner.x, corner.x + extent, corner.y, corner.y + extent,
+                                                lo.z - caster_margin, hi.z);
+        s.light_view_proj = light_proj * light_view;
+        s.light_box = frustum_planes(s.light_view_proj);
+        s.shadow_texel_world = texel;
+        for (const Item& item : m_items)
+            if (item.casts && sphere_visible(s.light_box, item.centre, item.radius))
+                m_casters.push_back(&item);
+    }
+
+    std::vector<const Item*> opaque, transparent;
+    for (const Item* item : m_visible)
+        (item->transparent ? transparent : opaque).push_back(item);
+    build_batches(opaque, m_batches, m_instances, false);
+    std::vector<Batch> see_through;
+    std::vector<Instance> see_through_instances;
+    build_batches(transparent, see_through, see_through_instances, true);
+    // Transparent batches go last, their instances after the opaque ones.
+    const std::size_t first_transparent = m_instances.size();
+    for (Batch b : see_through) {
+        b.first += first_transparent;
+        m_batches.push_back(b);
+    }
+    m_instances.insert(m_instances.end(), see_through_instances.begin(), see_through_instances.end());
+    m_opaque_batches = m_batches.size() - see_through.size();
+    build_batches(m_casters, m_shadow_batches, m_shadow_instances, false);
+
+    m_stats = SceneStats{};
+    m_stats.renderers = static_cast<int>(m_items.size());
+    m_stats.drawn = static_cast<int>(m_visible.size());
+    m_stats.batches = static_cast<int>(m_batches.size());
+    m_stats.shadow_casters = static_cast<int>(m_casters.size());
+    m_stats.shadow_batches = static_cast<int>(m_shadow_batches.size());
+    m_stats.shadows = s.shadows;
+}
+
+void SceneRenderer::upload_instances(const std::vector<Instance>& instances)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, m_instance_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
+}
+
+void SceneRenderer::draw_batches(const Batch* first, const Batch* last)
+{
+    for (const Batch* it_batch = first; it_batch != last; ++it_batch) {
+        const Batch& b = *it_batch;
+        const GpuMesh& g = gpu_mesh(*b.sample); // may upload, binding its own buffers
+        glBindBuffer(GL_ARRAY_BUFFER, m_instance_buffer);
+        glBindVertexArray(g.vao);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, gpu_texture(*b.sample));
+        // A software renderer shades a draw's vertices into one buffer; draws of a few
+        // tens of thousands of vertices reuse theirs instead of mapping fresh memory
+        // each frame.
+        const std::size_t per_draw = std::max<std::size_t>(1, max_vertices_per_draw / std::max<std::size_t>(g.vertex_count, 1));
+        for (std::size_t done = 0; done < b.count; done += per_draw) {
+            const std::size_t base = (b.first + done) * sizeof(Instance);
+            auto per_instance = [&](GLuint index, GLint size, std::size_t offset) {
+                glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<const void*>(base + offset));
+            };
+            for (GLuint column = 0; column < 4; ++column)
+                per_instance(4 + column, 4, offsetof(Instance, model) + column * 4 * sizeof(float));
+            per_instance(8, 4, offsetof(Instance, color));
+            per_instance(9, 1, offsetof(Instance, receive));
+            for (GLuint column = 0; column < 3; ++column)
+                per_instance(10 + column, 3, offsetof(Instance, normal) + column * 3 * sizeof(float));
+            glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(std::min(per_draw, b.count - done)));
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::draw(World& world, int width, int height, GLuint target, const QualityPreset& preset,
+                         ShadowSetting setting)
+{
+    prepare(world, width, height, preset, setting);
+    const FrameSetup& s = *m_setup;
+    if (++m_frames % 120 == 0)
+        forget_stale();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+
+    if (s.shadows != Light::Shadows::None) {
+        ensure_shadow_map(std::max(preset.shadow_map_size, 16));
+        glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+        glViewport(0, 0, m_shadow_size, m_shadow_size);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // Closed shapes cast from their faces turned away from the sun: no acne on the
+        // lit side, and the ground (one-sided, facing the sun) costs the map nothing.
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        m_shadow.use();
+        m_shadow.set("u_light_view_proj", s.light_view_proj);
+        upload_instances(m_shadow_instances);
+        draw_batches(m_shadow_batches.data(), m_shadow_batches.data() + m_shadow_batches.size());
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    m_lit.use();
+    m_lit.set("u_view_proj", s.view_proj);
+    m_lit.set("u_light_view_proj", s.light_view_proj);
+    m_lit.set("u_normal_bias", s.shadow_texel_world * 1.2f);
+    m_lit.set("u_shadow_mode", static_cast<int>(s.shadows));
+    m_lit.set("u_shadow_texel", 1.0f / static_cast<float>(m_shadow_size));
+    m_lit.set("u_shadow_distance", s.shadow_distance);
+    m_lit.set("u_to_sun", s.to_sun);
+    m_lit.set("u_sun_color", s.sun_color);
+    m_lit.set("u_sky_ambient", glm::mix(s.zenith, Vec3(1.0f), 0.4f) * 0.45f);
+    m_lit.set("u_ground_ambient", Vec3(0.3f, 0.28f, 0.25f) * 0.5f);
+    m_lit.set("u_camera", s.eye);
+    m_lit.set("u_fog_color", s.horizon);
+    m_lit.set("u_fog_start", s.far * 0.45f);
+    m_lit.set("u_fog_end", s.far);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_shadow_map);
+    // Hard shadows compare one texel; soft ones blend neighbouring comparisons.
+    const GLint filter = s.shadows == Light::Shadows::Soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+
+    upload_instances(m_instances);
+    const Batch* batches = m_batches.data();
+    draw_batches(batches, batches + m_opaque_batches);
+
+    // The sky last among the opaque things, at the far plane: only the pixels that
+    // nothing covers pay for its gradient.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    m_sky.use();
+    m_sky.set("u_inverse_view_proj", glm::inverse(s.view_proj));
+    m_sky.set("u_camera", s.eye);
+    m_sky.set("u_zenith", s.zenith);
+    m_sky.set("u_horizon", s.horizon);
+    m_sky.set("u_ground", s.ground);
+    m_sky.set("u_to_sun", s.to_sun);
+    m_sky.set("u_sun_color", s.sun_color);
+    glBindVertexArray(m_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    if (m_opaque_batches < m_batches.size()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        draw_batches(batches + m_opaque_batches, batches + m_batches.size());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}

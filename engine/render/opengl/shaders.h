@@ -1,0 +1,198 @@
+#pragma once
+// The renderer's GLSL 3.30 sources.
+
+namespace av::shaders {
+
+// Objects lit by the sun and the sky, with the sun's shadow map and distance fog.
+// Per instance: the model matrix and its normal matrix, the material colour, and
+// whether it receives shadows.
+inline constexpr const char* lit_vertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+layout(location = 8) in vec4 i_color;
+layout(location = 9) in float i_receive;
+layout(location = 10) in vec3 i_normal0;
+layout(location = 11) in vec3 i_normal1;
+layout(location = 12) in vec3 i_normal2;
+
+uniform mat4 u_view_proj;
+uniform mat4 u_light_view_proj;
+uniform float u_normal_bias;
+
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_material;
+out vec4 v_light;
+out float v_receive;
+
+void main()
+{
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    vec3 n = normalize(mat3(i_normal0, i_normal1, i_normal2) * a_normal);
+    v_world = world.xyz;
+    v_normal = n;
+    v_uv = a_uv;
+    v_color = a_color;
+    v_material = i_color;
+    v_receive = i_receive;
+    // Looked up a little off the surface, along its normal: no self-shadowing acne.
+    v_light = u_light_view_proj * vec4(world.xyz + n * u_normal_bias, 1.0);
+    gl_Position = u_view_proj * world;
+}
+)";
+
+inline constexpr const char* lit_fragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_material;
+in vec4 v_light;
+in float v_receive;
+
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow_map;
+uniform int u_shadow_mode;        // 0 none, 1 hard, 2 soft
+uniform float u_shadow_texel;     // 1 / the shadow map's size
+uniform float u_shadow_distance;  // shadows fade out towards it
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+uniform vec3 u_camera;
+uniform vec3 u_fog_color;
+uniform float u_fog_start;
+uniform float u_fog_end;
+
+out vec4 o_color;
+
+float sun_visibility(float along_sun)
+{
+    if (u_shadow_mode == 0 || v_receive < 0.5 || along_sun <= 0.0)
+        return 1.0;
+    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
+        return 1.0;
+    float lit;
+    if (u_shadow_mode == 1) {
+        lit = texture(u_shadow_map, p);
+    } else {
+        // Nine bilinear comparisons over a 4 x 4 texel area: a soft edge.
+        lit = 0.0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x)
+                lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel, 0.0));
+        lit /= 9.0;
+    }
+    float fade = smoothstep(u_shadow_distance * 0.8, u_shadow_distance, distance(v_world, u_camera));
+    return mix(lit, 1.0, fade);
+}
+
+void main()
+{
+    vec4 tex = texture(u_texture, v_uv);
+    // Vertex colours keep their own colour where their alpha is 0 (glass, tyres, lamps)
+    // and take the material's where it is 1 (paint).
+    vec3 base = mix(v_color.rgb, v_color.rgb * v_material.rgb * tex.rgb, v_color.a);
+    float alpha = v_material.a * mix(1.0, tex.a, v_color.a);
+
+    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+    float along_sun = dot(n, u_to_sun);
+    float sun = max(along_sun, 0.0) * sun_visibility(along_sun);
+    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+    vec3 to_eye = normalize(u_camera - v_world);
+    float shine = pow(max(dot(n, normalize(u_to_sun + to_eye)), 0.0), 60.0) * 0.18 * sun;
+    vec3 color = base * (ambient + u_sun_color * sun) + u_sun_color * shine;
+
+    float fog = clamp((distance(v_world, u_camera) - u_fog_start) / max(u_fog_end - u_fog_start, 1e-3), 0.0, 1.0);
+    color = mix(color, u_fog_color, fog * fog);
+    o_color = vec4(color, alpha);
+}
+)";
+
+// Depth only, seen from the sun.
+inline constexpr const char* shadow_vertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+uniform mat4 u_light_view_proj;
+void main()
+{
+    gl_Position = u_light_view_proj * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* shadow_fragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky: a gradient from the camera's background colour overhead to a pale
+// horizon, and a glow round the sun, at the far plane behind everything.
+inline constexpr const char* sky_vertex = R"(#version 330 core
+out vec2 v_ndc;
+void main()
+{
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* sky_fragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main()
+{
+    vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_camera);
+    vec3 color = dir.y >= 0.0 ? mix(u_horizon, u_zenith, pow(dir.y, 0.55))
+                              : mix(u_horizon, u_ground, clamp(-dir.y * 6.0, 0.0, 1.0));
+    float toward_sun = max(dot(dir, u_to_sun), 0.0);
+    color += u_sun_color * (pow(toward_sun, 900.0) * 1.5 + pow(toward_sun, 12.0) * 0.18);
+    o_color = vec4(color, 1.0);
+}
+)";
+
+// The interface: Dear ImGui's vertices in window pixels.
+inline constexpr const char* ui_vertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_projection;
+out vec2 v_uv;
+out vec4 v_color;
+void main()
+{
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* ui_fragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = v_color * texture(u_texture, v_uv); }
+)";
+
+}

@@ -1,0 +1,471 @@
+#include "engine/render/opengl/ui_painter.h"
+#include "engine/core/paths.h"
+#include "engine/core/world.h"
+#include "engine/render/opengl/gl_program.h"
+#include "engine/render/opengl/shaders.h"
+#include "engine/ui/widgets.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+namespace av {
+
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+// Latin-1 (all of Portuguese), the typographic dashes, quotes, bullet and ellipsis,
+// the euro and the trade mark.
+const ImWchar glyph_ranges[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2013, 0x2014, 0x2018, 0x201E,
+                                0x2022, 0x2022, 0x2026, 0x2026, 0x20AC, 0x20AC, 0x2122, 0x2122, 0};
+
+// Texts are drawn from the nearest baked size at or above theirs.
+constexpr float regular_sizes[] = {18.0f, 30.0f, 50.0f, 84.0f};
+constexpr float bold_sizes[] = {22.0f, 36.0f, 60.0f};
+
+const Vec4 accent{0.16f, 0.55f, 0.98f, 1.0f};
+
+std::string find_font(const char* file)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> candidates;
+    if (const char* dir = std::getenv("AVENIDA_FONTS"); dir && *dir)
+        candidates.push_back(fs::path(dir) / file);
+    candidates.push_back(content_root() / "fonts" / file);
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+                            "/usr/local/share/fonts"})
+        candidates.push_back(fs::path(dir) / file);
+    for (const fs::path& p : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec))
+            return p.string();
+    }
+    return {};
+}
+
+ImU32 to_color(Vec4 c, float alpha = 1.0f)
+{
+    c = glm::clamp(c, Vec4(0.0f), Vec4(1.0f));
+    return IM_COL32(static_cast<int>(c.r * 255.0f + 0.5f), static_cast<int>(c.g * 255.0f + 0.5f),
+                    static_cast<int>(c.b * 255.0f + 0.5f), static_cast<int>(c.a * alpha * 255.0f + 0.5f));
+}
+
+Vec4 shade(Vec4 c, float factor) { return {Vec3(c) * factor, c.a}; }
+
+ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+
+bool contains(const std::vector<const Component*>& list, const Component* c)
+{
+    return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+}
+
+float slider_handle_x(const ScreenRect& r, float fraction)
+{
+    const float radius = r.height * 0.5f;
+    return r.x + radius + clamp01(fraction) * std::max(r.width - 2.0f * radius, 0.0f);
+}
+
+float slider_fraction_at(const ScreenRect& r, float x)
+{
+    const float radius = r.height * 0.5f;
+    const float travel = r.width - 2.0f * radius;
+    if (travel <= 0.0f)
+        return 0.5f;
+    return clamp01((x - r.x - radius) / travel);
+}
+
+struct UiPainter::Impl {
+    ImGuiContext* context = nullptr;
+    std::vector<ImFont*> regular, bold;
+    std::string font_file;
+    GlProgram program{shaders::ui_vertex, shaders::ui_fragment, "ui"};
+    GLuint vao = 0, vbo = 0, ebo = 0, font_texture = 0;
+
+    Impl()
+    {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        load_fonts(io);
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        glGenTextures(1, &font_texture);
+        glBindTexture(GL_TEXTURE_2D, font_texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture)));
+        io.Fonts->ClearTexData();
+
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ebo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+        glBindVertexArray(0);
+        program.use();
+        program.set("u_texture", 0);
+        ImGui::SetCurrentContext(previous ? previous : context);
+    }
+
+    ~Impl()
+    {
+        glDeleteTextures(1, &font_texture);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+        glDeleteVertexArrays(1, &vao);
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::DestroyContext(context);
+        if (previous != context)
+            ImGui::SetCurrentContext(previous);
+    }
+
+    void load_fonts(ImGuiIO& io)
+    {
+        io.Fonts->TexDesiredWidth = 2048;
+        const std::string regular_file = find_font("DejaVuSans.ttf");
+        const std::string bold_file = find_font("DejaVuSans-Bold.ttf");
+        ImFontConfig config;
+        config.OversampleH = 2;
+        config.OversampleV = 1;
+        if (regular_file.empty()) {
+            // Dear ImGui's own font covers Latin-1, which Portuguese needs; it has one size.
+            ImFont* f = io.Fonts->AddFontDefault();
+            regular.push_back(f);
+            bold.push_back(f);
+            return;
+        }
+        font_file = regular_file;
+        for (float size : regular_sizes)
+            regular.push_back(io.Fonts->AddFontFromFileTTF(regular_file.c_str(), size, &config, glyph_ranges));
+        for (float size : bold_sizes)
+            bold.push_back(io.Fonts->AddFontFromFileTTF((bold_file.empty() ? regular_file : bold_file).c_str(), size,
+                                                        &config, glyph_ranges));
+    }
+
+    ImFont* font_for(float size, bool strong) const
+    {
+        const auto& fonts = strong ? bold : regular;
+        for (ImFont* f : fonts)
+            if (f->FontSize >= size * 0.92f)
+                return f;
+        return fonts.back();
+    }
+
+    // --- drawing ---
+
+    ImDrawList* list = nullptr;
+
+    struct Line {
+        const char* begin;
+        const char* end;
+        float width;
+    };
+
+    void text(const std::string& s, Vec4 color, float size, const ScreenRect& rect, bool fits,
+              RectLayout::Alignment alignment, bool strong)
+    {
+        if (s.empty() || size < 1.0f || color.a <= 0.0f)
+            return;
+        ImFont* font = font_for(size, strong);
+        const float scale = size / font->FontSize;
+        std::vector<Line> lines;
+        const char* p = s.data();
+        const char* end = s.data() + s.size();
+        while (p <= end) {
+            const char* stop = std::find(p, end, '\n');
+            const char* line_start = p;
+            // Long lines wrap at word boundaries to the rectangle's width.
+            while (!fits && rect.width > 0.0f && line_start < stop) {
+                const char* wrap = font->CalcWordWrapPositionA(scale, line_start, stop, rect.width);
+                if (wrap >= stop || wrap <= line_start)
+                    break;
+                lines.push_back({line_start, wrap, 0.0f});
+                line_start = wrap;
+                while (line_start < stop && *line_start == ' ')
+                    ++line_start;
+            }
+            lines.push_back({line_start, stop, 0.0f});
+            p = stop + 1;
+        }
+        float widest = 0.0f;
+        for (Line& l : lines) {
+            l.width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, l.begin, l.end).x;
+            widest = std::max(widest, l.width);
+        }
+        const float line_height = size;
+        const float total = line_height * static_cast<float>(lines.size());
+        const int a = static_cast<int>(alignment);
+        const int column = fits ? 1 : a % 3; // 0 left, 1 centre, 2 right
+        const int row = fits ? 1 : a / 3;    // 0 upper, 1 middle, 2 lower
+        const float top = fits ? rect.y - total * 0.5f
+                               : row == 0 ? rect.y : row == 1 ? rect.y + (rect.height - total) * 0.5f : rect.y + rect.height - total;
+        // Light text gets a soft dark shadow, so that it reads over the 3D world too.
+        const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+        const bool shadowed = luminance > 0.55f;
+        const float drop = std::max(1.0f, size * 0.06f);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            const float left = fits ? rect.x - l.width * 0.5f
+                                    : column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - l.width) * 0.5f : rect.x + rect.width - l.width;
+            const ImVec2 at(std::round(left), std::round(top + line_height * static_cast<float>(i)));
+            if (shadowed)
+                list->AddText(font, size, ImVec2(at.x + drop * 0.5f, at.y + drop), to_color({0, 0, 0, 0.5f * color.a}),
+                              l.begin, l.end);
+            list->AddText(font, size, at, to_color(color), l.begin, l.end);
+        }
+    }
+
+    void plain_image(const Image& image, const ScreenRect& r)
+    {
+        const ImU32 c = to_color(image.color);
+        if (image.type != Image::Type::Filled) {
+            list->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), c);
+            return;
+        }
+        const float f = image.fill_amount();
+        if (f <= 0.0f)
+            return;
+        switch (image.fill_method) {
+        case Image::FillMethod::Horizontal: {
+            const float w = r.width * f;
+            const float x0 = image.fill_origin == 1 ? r.x + r.width - w : r.x;
+            list->AddRectFilled(ImVec2(x0, r.y), ImVec2(x0 + w, r.y + r.height), c);
+            break;
+        }
+        case Image::FillMethod::Vertical: {
+            const float h = r.height * f;
+            const float y0 = image.fill_origin == 1 ? r.y : r.y + r.height - h;
+            list->AddRectFilled(ImVec2(r.x, y0), ImVec2(r.x + r.width, y0 + h), c);
+            break;
+        }
+        default: {
+            // Radial fills sweep clockwise: a quarter from a corner, a half from the
+            // bottom edge's middle, a whole turn from the top round the centre.
+            Vec2 centre = r.center();
+            float start = -pi * 0.5f, sweep = 2.0f * pi;
+            if (image.fill_method == Image::FillMethod::Radial90) {
+                centre = {r.x, r.y + r.height};
+                sweep = pi * 0.5f;
+            } else if (image.fill_method == Image::FillMethod::Radial180) {
+                centre = {r.x + r.width * 0.5f, r.y + r.height};
+                start = -pi;
+                sweep = pi;
+            }
+            const float radius = std::hypot(r.width, r.height);
+            list->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), true);
+            // The pieces meet edge to edge: smoothing their edges would show the seams.
+            const ImDrawListFlags flags = list->Flags;
+            list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+            const int pieces = std::max(1, static_cast<int>(std::ceil(f * sweep / (pi * 0.25f))));
+            for (int i = 0; i < pieces; ++i) {
+                const float a0 = start + sweep * f * static_cast<float>(i) / static_cast<float>(pieces);
+                const float a1 = start + sweep * f * static_cast<float>(i + 1) / static_cast<float>(pieces);
+                list->PathLineTo(im(centre));
+                list->PathArcTo(im(centre), radius, a0, a1, 8);
+                list->PathFillConvex(c);
+            }
+            list->Flags = flags;
+            list->PopClipRect();
+        }
+        }
+    }
+
+    void button(const Button& b, const Image& image, const ScreenRect& r, const UiInteraction& ui, float scale)
+    {
+        Vec4 c = image.color;
+        if (!b.interactable)
+            c = Vec4(glm::mix(Vec3(c), Vec3(0.5f), 0.55f), c.a * 0.7f);
+        else if (contains(ui.pressed, &b))
+            c = shade(c, 0.78f);
+        else if (ui.hovered == &b)
+            c = shade(c, 1.15f);
+        const float rounding = std::min(r.height * 0.3f, 14.0f * scale);
+        const ImVec2 lo(r.x, r.y), hi(r.x + r.width, r.y + r.height);
+        const float lift = std::max(1.0f, 3.0f * scale);
+        list->AddRectFilled(ImVec2(lo.x, lo.y + lift), ImVec2(hi.x, hi.y + lift), to_color({0, 0, 0, 0.28f * c.a}), rounding);
+        list->AddRectFilled(lo, hi, to_color(c), rounding);
+        // A lighter upper half reads as a raised face.
+        list->AddRectFilled(lo, ImVec2(hi.x, lo.y + r.height * 0.5f), to_color({1, 1, 1, 0.08f * c.a}), rounding,
+                            ImDrawFlags_RoundCornersTop);
+        list->AddRect(lo, hi, to_color(shade(c, 0.7f), 0.9f), rounding, 0, std::max(1.0f, scale));
+    }
+
+    void slider(const Slider& s, const Image* image, const ScreenRect& r, const UiInteraction& ui, float scale)
+    {
+        const float range = s.max_value() - s.min_value();
+        const float fraction = range != 0.0f ? (s.value() - s.min_value()) / range : 0.0f;
+        const float radius = r.height * 0.5f;
+        const float cy = r.y + r.height * 0.5f;
+        const float thickness = std::max(4.0f * scale, r.height * 0.28f);
+        const float x0 = r.x + radius, x1 = r.x + r.width - radius;
+        const float hx = slider_handle_x(r, fraction);
+        const Vec4 fill = image && image->enabled() ? image->color : accent;
+        list->AddRectFilled(ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f),
+                            ImVec2(x1 + thickness * 0.5f, cy + thickness * 0.5f), to_color({0, 0, 0, 0.4f}), thickness);
+        list->AddRectFilled(ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f), ImVec2(hx, cy + thickness * 0.5f),
+                            to_color(fill), thickness);
+        const bool held = contains(ui.pressed, &s);
+        const float knob = radius * (held ? 0.95f : 0.85f);
+        list->AddCircleFilled(ImVec2(hx, cy + std::max(1.0f, 2.0f * scale)), knob, to_color({0, 0, 0, 0.3f}), 24);
+        list->AddCircleFilled(ImVec2(hx, cy), knob, to_color(held ? Vec4(0.88f, 0.9f, 0.93f, 1) : Vec4(1.0f)), 24);
+        list->AddCircle(ImVec2(hx, cy), knob, to_color(fill), 24, std::max(1.5f, 2.0f * scale));
+    }
+
+    void input_field(const InputField& field, const Image* image, const Text* style, const ScreenRect& r,
+                     const UiInteraction& ui, float scale, float seconds)
+    {
+        const bool focused = ui.focused == &field;
+        const Vec4 background = image && image->enabled() ? image->color : Vec4(0.97f, 0.97f, 0.98f, 0.96f);
+        const float rounding = std::min(r.height * 0.25f, 10.0f * scale);
+        const ImVec2 lo(r.x, r.y), hi(r.x + r.width, r.y + r.height);
+        list->AddRectFilled(lo, hi, to_color(background), rounding);
+        if (focused)
+            list->AddRect(lo, hi, to_color(accent), rounding, 0, std::max(2.0f, 2.5f * scale));
+        else
+            list->AddRect(lo, hi, to_color({0, 0, 0, 0.3f}), rounding, 0, std::max(1.0f, scale));
+        const float size = (style ? style->font_size : 22.0f) * scale;
+        const Vec4 color = style ? style->color : Vec4(0.1f, 0.1f, 0.12f, 1.0f);
+        ImFont* font = font_for(size, false);
+        const float pad = 12.0f * scale;
+        const float inner_left = r.x + pad, inner_right = r.x + r.width - pad;
+        const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, field.text.c_str()).x;
+        // The end of the text, where the caret is, stays in view.
+        const float x = std::min(inner_left, inner_right - width - 2.0f * scale);
+        const float y = std::round(r.y + (r.height - size) * 0.5f);
+        list->PushClipRect(ImVec2(inner_left - 1.0f, r.y), ImVec2(inner_right + 2.0f * scale, r.y + r.height), true);
+        list->AddText(font, size, ImVec2(std::round(x), y), to_color(color), field.text.c_str());
+        // The caret blinks twice a second while the field has the keyboard.
+        if (focused && ui.caret_visible && std::fmod(seconds, 1.0f) < 0.6f) {
+            const float cx = std::round(x + width + 1.0f * scale);
+            list->AddLine(ImVec2(cx, y + size * 0.05f), ImVec2(cx, y + size * 0.98f), to_color(color),
+                          std::max(1.5f, 2.0f * scale));
+        }
+        list->PopClipRect();
+    }
+
+    void element(const UiElement& e, const UiInteraction& ui, float seconds)
+    {
+        GameObject& o = *e.object;
+        const Image* image = o.get_component<Image>();
+        const Button* b = o.get_component<Button>();
+        const Slider* s = o.get_component<Slider>();
+        const InputField* field = o.get_component<InputField>();
+        const Text* t = o.get_component<Text>();
+        if (s && s->enabled()) {
+            slider(*s, image, e.rect, ui, e.scale);
+        } else if (field && field->enabled()) {
+            input_field(*field, image, t, e.rect, ui, e.scale, seconds);
+            return;
+        } else if (image && image->enabled()) {
+            if (b && b->enabled() && image->type != Image::Type::Filled)
+                button(*b, *image, e.rect, ui, e.scale);
+            else
+                plain_image(*image, e.rect);
+        }
+        if (t && t->enabled()) {
+            // Labels of buttons are bold.
+            const GameObject* parent = o.parent();
+            const bool strong = b || (parent && parent->get_component<Button>());
+            text(t->text, t->color, t->font_size * e.scale, e.rect, e.fits_text, e.alignment, strong);
+        }
+    }
+
+    void render(ImDrawData* data, int width, int height)
+    {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        program.use();
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        const Mat4 projection{{2.0f / w, 0, 0, 0}, {0, -2.0f / h, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
+        program.set("u_projection", projection);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        for (int n = 0; n < data->CmdListsCount; ++n) {
+            const ImDrawList* cmds = data->CmdLists[n];
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cmds->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                         cmds->VtxBuffer.Data, GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cmds->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                         cmds->IdxBuffer.Data, GL_STREAM_DRAW);
+            for (const ImDrawCmd& cmd : cmds->CmdBuffer) {
+                if (cmd.UserCallback || cmd.ElemCount == 0)
+                    continue;
+                const ImVec4 clip = cmd.ClipRect;
+                if (clip.z <= clip.x || clip.w <= clip.y)
+                    continue;
+                glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(h - clip.w), static_cast<GLsizei>(clip.z - clip.x),
+                          static_cast<GLsizei>(clip.w - clip.y));
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                                         sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                         reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
+                                         static_cast<GLint>(cmd.VtxOffset));
+            }
+        }
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+    }
+};
+
+UiPainter::UiPainter() : m(std::make_unique<Impl>()) {}
+UiPainter::~UiPainter() = default;
+
+const std::string& UiPainter::font_file() const { return m->font_file; }
+
+bool UiPainter::has_glyph(char32_t c) const
+{
+    return m->regular.front()->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+}
+
+void UiPainter::paint(World& world, int width, int height, const UiInteraction& interaction, float seconds)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::vector<UiElement> elements = layout_ui(world, static_cast<float>(width), static_cast<float>(height));
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(m->context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    m->list = ImGui::GetBackgroundDrawList();
+    for (const UiElement& e : elements)
+        m->element(e, interaction, seconds);
+    ImGui::Render();
+    m->render(ImGui::GetDrawData(), width, height);
+    m->list = nullptr;
+    ImGui::SetCurrentContext(previous);
+}
+
+}
