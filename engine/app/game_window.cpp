@@ -1,0 +1,156 @@
+#include "engine/app/game_window.h"
+#include "engine/app/key_names.h"
+#include "engine/core/world.h"
+
+#include <SDL.h>
+
+namespace av {
+
+GameWindow::GameWindow(World& world) : m_world(world), m_ui(world) {}
+
+GameWindow::~GameWindow()
+{
+    if (m_renderer)
+        m_world.remove_system(*m_renderer);
+    m_renderer.reset(); // its GL objects go while the context lives
+    m_window.reset();
+}
+
+bool GameWindow::open(const WindowOptions& options, std::string& error)
+{
+    m_window = Window::open(options, error);
+    if (!m_window)
+        return false;
+    try {
+        m_renderer = std::make_unique<GlRenderer>();
+    } catch (const std::exception& e) {
+        error = e.what();
+        m_window.reset();
+        return false;
+    }
+    m_world.add_system(*m_renderer);
+    SDL_StopTextInput(); // on only while an input field has the keyboard
+    const DrawableSize size = m_window->drawable_size();
+    m_ui.set_window_size(size.width, size.height);
+    return true;
+}
+
+Vec2 GameWindow::to_pixels(float x, float y) const
+{
+    // Mouse events come in window units, which a high-density screen makes smaller
+    // than pixels.
+    const DrawableSize d = m_window->drawable_size(), w = m_window->window_size();
+    const float sx = w.width > 0 ? static_cast<float>(d.width) / static_cast<float>(w.width) : 1.0f;
+    const float sy = w.height > 0 ? static_cast<float>(d.height) / static_cast<float>(w.height) : 1.0f;
+    return {x * sx, y * sy};
+}
+
+void GameWindow::sync_text_input()
+{
+    const bool typing = m_ui.typing();
+    if (typing == m_text_input)
+        return;
+    m_text_input = typing;
+    if (typing)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void GameWindow::handle(const SDL_Event& e)
+{
+    Keyboard& keys = m_world.keyboard();
+    switch (e.type) {
+    case SDL_QUIT: m_closed = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            m_closed = true;
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // Keys let go while the window was away would otherwise stay held.
+            keys.clear();
+            m_ui.release_all();
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const std::string name = key_name(e.key.keysym.sym);
+        if (name == "f11" && !e.key.repeat)
+            m_window->set_fullscreen(!m_window->fullscreen());
+        if (m_ui.typing()) {
+            if (name == "v" && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (char* clip = SDL_GetClipboardText()) {
+                    m_ui.text(clip);
+                    SDL_free(clip);
+                }
+                break;
+            }
+            if (m_ui.key(name))
+                break;
+        }
+        if (!e.key.repeat)
+            keys.press(name);
+        break;
+    }
+    case SDL_KEYUP: keys.release(key_name(e.key.keysym.sym)); break;
+    case SDL_TEXTINPUT: m_ui.text(e.text.text); break;
+    // Touches also arrive as mouse events of SDL_TOUCH_MOUSEID; they are taken as touches.
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            m_ui.pointer_down(0, to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            m_ui.pointer_up(0, to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            m_ui.pointer_move(0, to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const DrawableSize d = m_window->drawable_size();
+        const Vec2 at(e.tfinger.x * static_cast<float>(d.width), e.tfinger.y * static_cast<float>(d.height));
+        const int pointer = 1 + static_cast<int>(e.tfinger.fingerId & 0xFFFF);
+        if (e.type == SDL_FINGERDOWN)
+            m_ui.pointer_down(pointer, at);
+        else if (e.type == SDL_FINGERMOTION)
+            m_ui.pointer_move(pointer, at);
+        else
+            m_ui.pointer_up(pointer, at);
+        break;
+    }
+    default: break;
+    }
+    sync_text_input();
+}
+
+bool GameWindow::frame(float seconds)
+{
+    const DrawableSize size = m_window->drawable_size();
+    m_ui.set_window_size(size.width, size.height);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+    if (m_closed)
+        return false;
+    m_world.frame(seconds);
+    m_clock += seconds;
+    m_renderer->set_interaction(m_ui.interaction(), static_cast<float>(m_clock));
+    m_renderer->render(m_world, size.width, size.height);
+    m_window->swap();
+    return true;
+}
+
+void GameWindow::run()
+{
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    float seconds = 1.0f / 60.0f;
+    while (frame(seconds)) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        seconds = static_cast<float>(static_cast<double>(now - last) / ticks);
+        last = now;
+    }
+}
+
+}

@@ -1,0 +1,179 @@
+#include "engine/app/ui_input.h"
+#include "engine/core/world.h"
+#include "engine/ui/widgets.h"
+
+namespace av {
+
+namespace {
+
+// The widget that takes a press on this object: its own, else its nearest ancestor's.
+Component* handler_of(GameObject& o)
+{
+    for (GameObject* p = &o; p; p = p->parent()) {
+        if (auto* b = p->get_component<Button>(); b && b->enabled())
+            return b;
+        if (auto* s = p->get_component<Slider>(); s && s->enabled())
+            return s;
+        if (auto* f = p->get_component<InputField>(); f && f->enabled())
+            return f;
+    }
+    return nullptr;
+}
+
+bool stops_pointer(const GameObject& o)
+{
+    if (auto* b = o.get_component<Button>(); b && b->enabled())
+        return true;
+    if (auto* s = o.get_component<Slider>(); s && s->enabled())
+        return true;
+    if (auto* f = o.get_component<InputField>(); f && f->enabled())
+        return true;
+    const Image* image = o.get_component<Image>();
+    return image && image->enabled() && image->color.a > 0.01f;
+}
+
+}
+
+void UiInput::set_window_size(int width, int height)
+{
+    m_width = static_cast<float>(width);
+    m_height = static_cast<float>(height);
+}
+
+UiInput::Target UiInput::hit(Vec2 at) const
+{
+    const std::vector<UiElement> elements = layout_ui(m_world, m_width, m_height);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if (it->fits_text || !it->rect.contains(at) || !stops_pointer(*it->object))
+            continue;
+        Component* widget = handler_of(*it->object);
+        if (!widget)
+            return {};
+        const UiElement* owner = find_element(elements, widget->game_object());
+        return {Ref<Component>(widget), owner ? owner->rect : it->rect};
+    }
+    return {};
+}
+
+void UiInput::drag(const Ref<Component>& widget, const ScreenRect& rect, float x)
+{
+    auto* slider = dynamic_cast<Slider*>(widget.get());
+    if (!slider)
+        return;
+    const float fraction = slider_fraction_at(rect, x);
+    m_world.queue_input([widget, fraction] {
+        if (auto* s = dynamic_cast<Slider*>(widget.get()); s && s->is_active_and_enabled())
+            s->set_value(s->min_value() + fraction * (s->max_value() - s->min_value()));
+    });
+}
+
+void UiInput::pointer_down(int pointer, Vec2 at)
+{
+    const Target t = hit(at);
+    Component* widget = t.widget.get();
+    if (!widget || widget != m_focused.get())
+        m_focused.reset(); // a press anywhere else takes the keyboard from the field
+    if (!widget)
+        return;
+    if (dynamic_cast<InputField*>(widget)) {
+        m_focused = t.widget;
+        return;
+    }
+    m_pressed[pointer] = t;
+    drag(t.widget, t.rect, at.x);
+}
+
+void UiInput::pointer_move(int pointer, Vec2 at)
+{
+    if (pointer == 0)
+        m_hovered = hit(at).widget;
+    if (auto it = m_pressed.find(pointer); it != m_pressed.end())
+        drag(it->second.widget, it->second.rect, at.x);
+}
+
+void UiInput::pointer_up(int pointer, Vec2 at)
+{
+    auto it = m_pressed.find(pointer);
+    if (it == m_pressed.end())
+        return;
+    const Target pressed = it->second;
+    m_pressed.erase(it);
+    if (dynamic_cast<Button*>(pressed.widget.get()) && hit(at).widget == pressed.widget) {
+        const Ref<Component> widget = pressed.widget;
+        m_world.queue_input([widget] {
+            if (auto* b = dynamic_cast<Button*>(widget.get()))
+                b->click();
+        });
+    }
+}
+
+void UiInput::release_all()
+{
+    m_pressed.clear();
+    m_hovered.reset();
+    m_focused.reset();
+}
+
+bool UiInput::typing() const
+{
+    auto* f = dynamic_cast<InputField*>(m_focused.get());
+    return f && f->is_active_and_enabled();
+}
+
+void UiInput::text(const std::string& typed)
+{
+    if (!typing() || typed.empty())
+        return;
+    const Ref<Component> widget = m_focused;
+    m_world.queue_input([widget, typed] {
+        if (auto* f = dynamic_cast<InputField*>(widget.get()); f && f->is_active_and_enabled())
+            f->type(typed);
+    });
+}
+
+bool UiInput::key(const std::string& name)
+{
+    if (!typing())
+        return false;
+    if (name == "backspace") {
+        const Ref<Component> widget = m_focused;
+        m_world.queue_input([widget] {
+            auto* f = dynamic_cast<InputField*>(widget.get());
+            if (!f || !f->is_active_and_enabled() || f->text.empty())
+                return;
+            // The whole last character, however many bytes of UTF-8 it takes.
+            std::size_t cut = f->text.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(f->text[cut]) & 0xC0) == 0x80)
+                --cut;
+            f->text.resize(cut);
+        });
+        return true;
+    }
+    if (name == "return" || name == "enter" || name == "escape") {
+        m_focused.reset();
+        return true;
+    }
+    // Function keys still reach the game; everything else is the field's.
+    return !(name.size() >= 2 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9');
+}
+
+bool UiInput::held(const Button& button) const
+{
+    for (auto& [pointer, target] : m_pressed)
+        if (target.widget.get() == &button)
+            return true;
+    return false;
+}
+
+UiInteraction UiInput::interaction() const
+{
+    UiInteraction ui;
+    ui.hovered = m_hovered.get();
+    for (auto& [pointer, target] : m_pressed)
+        if (Component* c = target.widget.get())
+            ui.pressed.push_back(c);
+    ui.focused = typing() ? dynamic_cast<const InputField*>(m_focused.get()) : nullptr;
+    return ui;
+}
+
+}
