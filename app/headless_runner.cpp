@@ -1,5 +1,7 @@
 #include "app/headless_runner.h"
+#include "engine/app/window.h"
 #include "engine/core/log.h"
+#include "engine/render/opengl/gl_renderer.h"
 #include "engine/scene/state_dump.h"
 #include "engine/ui/widgets.h"
 
@@ -43,9 +45,19 @@ public:
     {
     }
 
+    ~Runner()
+    {
+        m_session.world().remove_system(m_null_renderer);
+        m_gl.reset(); // the renderer's GL objects go before its context
+        m_window.reset();
+    }
+
     int run()
     {
         World& world = m_session.world();
+        world.add_system(m_null_renderer);
+        if (!m_options.screenshots.empty() && !open_renderer())
+            return 1;
         world.time().maximum_delta = std::max(world.time().maximum_delta, static_cast<float>(m_options.dt));
         auto errors = m_session.scenes().load_now(m_options.scene);
         if (!errors.empty()) {
@@ -60,6 +72,9 @@ public:
                 apply(m_events[next_event++]);
             release_held_keys(frame);
             world.frame(m_options.dt);
+            for (const Screenshot& shot : m_options.screenshots)
+                if (shot.frame == frame)
+                    take(shot);
             if (std::find(m_options.dump_at.begin(), m_options.dump_at.end(), frame) != m_options.dump_at.end())
                 dumps.push_back(snapshot());
         }
@@ -81,10 +96,45 @@ public:
         } else {
             std::cout << text;
         }
-        return 0;
+        return m_screenshot_failed ? 1 : 0;
     }
 
 private:
+    // Screenshots render with OpenGL off screen; a run without them never touches GL.
+    bool open_renderer()
+    {
+        WindowOptions window;
+        window.width = m_options.screen_width;
+        window.height = m_options.screen_height;
+        window.visible = false;
+        window.offscreen = true;
+        window.vsync = false;
+        std::string error;
+        m_window = Window::open(window, error);
+        if (m_window) {
+            try {
+                m_gl = std::make_unique<GlRenderer>();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        if (!m_gl) {
+            std::cerr << "cannot render screenshots: " << error << "\n";
+            return false;
+        }
+        return true;
+    }
+
+    void take(const Screenshot& shot)
+    {
+        const Picture picture = m_gl->render_picture(m_session.world(), m_options.screen_width, m_options.screen_height);
+        std::string error;
+        if (!picture.write_png(shot.file, &error)) {
+            std::cerr << "screenshot of frame " << shot.frame << ": " << error << "\n";
+            m_screenshot_failed = true;
+        }
+    }
+
     Json snapshot()
     {
         Json state = dump_state(m_session.world());
@@ -182,7 +232,11 @@ private:
 
     const RunOptions& m_options;
     std::vector<ScriptEvent> m_events;
+    NullRenderer m_null_renderer; // outlives the session's world
     GameSession m_session;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<GlRenderer> m_gl;
+    bool m_screenshot_failed = false;
     std::vector<std::pair<std::string, unsigned long long>> m_held; // key, first frame it is no longer held
     std::vector<std::string> m_notes;
 };
@@ -239,6 +293,22 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
                 o.dump_at.push_back(frame);
                 start = comma + 1;
             }
+        } else if (a == "--screenshot") {
+            const std::size_t colon = value(v) ? v.find(':') : std::string::npos;
+            Screenshot shot;
+            if (colon == std::string::npos || !parse_count(v.substr(0, colon), shot.frame) || shot.frame == 0 ||
+                colon + 1 >= v.size())
+                return "--screenshot needs FRAME:FILE, a frame from 1 and a PNG file";
+            shot.file = v.substr(colon + 1);
+            o.screenshots.push_back(shot);
+        } else if (a == "--screen-size") {
+            const std::size_t x = value(v) ? v.find('x') : std::string::npos;
+            unsigned long long w = 0, h = 0;
+            if (x == std::string::npos || !parse_count(v.substr(0, x), w) || !parse_count(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192)
+                return "--screen-size needs WIDTHxHEIGHT in pixels, 16 to 8192 each";
+            o.screen_width = static_cast<int>(w);
+            o.screen_height = static_cast<int>(h);
         } else if (a == "--prefs") {
             if (!value(v))
                 return "--prefs needs a file";
@@ -265,6 +335,10 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
         return "--frames or --seconds, not both";
     if (seconds_given)
         o.frames = static_cast<unsigned long long>(std::ceil(seconds / o.dt - 1e-9));
+    for (const Screenshot& shot : o.screenshots)
+        if (shot.frame > o.frames)
+            return "--screenshot of frame " + std::to_string(shot.frame) + ", after the run's last frame (" +
+                   std::to_string(o.frames) + ")";
     if (!o.session.seeded)
         o.session.seeded = true; // a run without --seed uses seed 0: runs repeat unless asked otherwise
     return "";

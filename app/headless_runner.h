@@ -11,6 +11,12 @@
 
 namespace av {
 
+// A picture of the game after a frame, rendered off screen with OpenGL.
+struct Screenshot {
+    unsigned long long frame = 0;
+    std::filesystem::path file; // PNG
+};
+
 struct RunOptions {
     SessionOptions session;
     std::string scene;          // a catalogue name or a scene file
@@ -19,12 +25,16 @@ struct RunOptions {
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> dump; // empty: standard output
     std::vector<unsigned long long> dump_at;
+    std::vector<Screenshot> screenshots;
+    int screen_width = 1280; // the screenshots' size
+    int screen_height = 720;
 };
 
 // Parses "run" arguments; returns what is wrong, or "".
 std::string parse_run_options(const std::vector<std::string>& args, RunOptions& options);
 
-// Returns the process exit code: 0, 1 when the scene does not load, 2 for bad arguments or script.
+// Returns the process exit code: 0, 1 when the scene does not load or a screenshot
+// cannot be made, 2 for bad arguments or script.
 int run_headless(const RunOptions& options);
 
 }

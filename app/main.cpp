@@ -22,6 +22,12 @@ Commands:
                         exits 1 when there is one
   --help                this text
 
+Options of play:
+  --scene NAME          the scene to start in (default: menu)
+  --fullscreen          start on the full screen (F11 switches)
+  --headless            the headless demo, even where there is a display
+  --prefs FILE, --locale NAME   as for run
+
 Options of run (see docs/headless.md):
   --frames N            frames to run (default 60)
   --seconds S           or seconds of game time to run, at the frame step
@@ -30,6 +36,9 @@ Options of run (see docs/headless.md):
   --script FILE         input script, JSON lines
   --dump FILE           where the dump goes (default: standard output)
   --dump-at N,M,...     also dump after these frames
+  --screenshot N:FILE   also render a PNG picture after frame N (OpenGL, off screen);
+                        may be given more than once
+  --screen-size WxH     the pictures' size (default 1280x720)
   --prefs FILE          preference store (also AVENIDA_PREFS; default: the user's)
   --locale NAME         number and currency formats, e.g. pt_BR, en_US
   --log FILE            log file (default: the user's state folder)

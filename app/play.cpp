@@ -1,5 +1,6 @@
 #include "app/play.h"
 #include "app/game_session.h"
+#include "engine/app/game_window.h"
 #include "engine/ui/widgets.h"
 
 #include <iostream>
@@ -17,19 +18,57 @@ void print_labels(World& world, const char* when)
     });
 }
 
+// The game in its window, from the first scene until the window is closed. False
+// when no window can be opened, with the reason in `error`.
+bool play_windowed(GameSession& session, const std::string& scene, bool fullscreen, std::string& error)
+{
+    GameWindow game(session.world());
+    WindowOptions options;
+    options.fullscreen = fullscreen;
+    if (!game.open(options, error))
+        return false;
+    if (auto errors = session.scenes().load_now(scene); !errors.empty()) {
+        for (auto& e : errors)
+            std::cerr << e.text() << "\n";
+        error = "the scene " + scene + " does not load";
+        return true;
+    }
+    game.run();
+    return true;
+}
+
 }
 
 int play(const std::vector<std::string>& args)
 {
     SessionOptions options;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--prefs")
-            options.prefs = args[i + 1];
-        else if (args[i] == "--locale")
-            options.locale = args[i + 1];
+    std::string scene = "menu";
+    bool headless = false, fullscreen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool has_value = i + 1 < args.size();
+        if (args[i] == "--prefs" && has_value)
+            options.prefs = args[++i];
+        else if (args[i] == "--locale" && has_value)
+            options.locale = args[++i];
+        else if (args[i] == "--scene" && has_value)
+            scene = args[++i];
+        else if (args[i] == "--headless")
+            headless = true;
+        else if (args[i] == "--fullscreen")
+            fullscreen = true;
+        else {
+            std::cerr << "avenida play: unknown option " << args[i] << " (avenida --help lists them)\n";
+            return 2;
+        }
     }
     GameSession session(options);
     World& world = session.world();
+    if (!headless && display_available()) {
+        std::string error;
+        if (play_windowed(session, scene, fullscreen, error))
+            return error.empty() ? 0 : 1;
+        std::cerr << "avenida: no window (" << error << "), playing the headless demo\n";
+    }
     if (auto errors = session.scenes().load_now("dinheiro"); !errors.empty()) {
         for (auto& e : errors)
             std::cerr << e.text() << "\n";
