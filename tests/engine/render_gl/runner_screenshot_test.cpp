@@ -1,0 +1,135 @@
+// avenida run --screenshot: pictures of the shipped scenes, off screen, without
+// changing anything else about the run.
+#include "engine/core/paths.h"
+#include "tests/support/runner.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <set>
+
+using namespace av::test;
+
+namespace {
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const std::filesystem::path& file)
+    {
+        int channels = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
+        if (!data)
+            return false;
+        rgb.assign(data, data + static_cast<std::size_t>(width) * height * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    // Colours at 5 bits a channel: a plain picture has one or two.
+    std::size_t colours() const
+    {
+        std::set<int> seen;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            seen.insert((rgb[i] >> 3) << 10 | (rgb[i + 1] >> 3) << 5 | (rgb[i + 2] >> 3));
+        return seen.size();
+    }
+    int bright_pixels(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                n += p[0] > 210 && p[1] > 210 && p[2] > 210;
+            }
+        return n;
+    }
+};
+
+// Environment for a run that may render: off screen, with a runtime folder.
+std::string offscreen(const TempDir& dir)
+{
+    return "env SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR=" + dir.path.string() + " ";
+}
+
+RunResult run(const TempDir& dir, const std::string& args)
+{
+    const std::string command = offscreen(dir) + avenida_binary().string() + " " + args + " --prefs " +
+                                (dir.path / "prefs.db").string() + " --log " + (dir.path / "log.txt").string() + " 2>&1";
+    RunResult r;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.output.append(buffer, n);
+    const int status = pipe ? pclose(pipe) : -1;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(RunnerScreenshot, TheMoneySceneShowsItsLabelAndButton)
+{
+    TempDir dir;
+    const auto shot = dir.file("dinheiro.png");
+    const RunResult r = run(dir, "run dinheiro --frames 3 --screenshot 2:" + shot.string() + " --dump " +
+                                     dir.file("dump.json").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    Png png;
+    ASSERT_TRUE(png.load(shot));
+    EXPECT_EQ(png.width, 1280);
+    EXPECT_EQ(png.height, 720);
+    // The balance sits 300 above the middle, the bonus button's label 200 below it.
+    EXPECT_GT(png.bright_pixels(440, 30, 840, 90), 150) << "the money label";
+    EXPECT_GT(png.bright_pixels(540, 528, 740, 592), 100) << "the bonus button's label";
+    EXPECT_EQ(png.bright_pixels(40, 300, 400, 420), 0);
+}
+
+TEST(RunnerScreenshot, ScreenshotsLeaveTheRunAsItWas)
+{
+    TempDir a, b;
+    const RunResult plain = run(a, "run dinheiro --frames 20 --dump " + a.file("dump.json").string());
+    const RunResult shots = run(b, "run dinheiro --frames 20 --dump " + b.file("dump.json").string() +
+                                       " --screenshot 5:" + b.file("5.png").string() + " --screenshot 20:" +
+                                       b.file("20.png").string() + " --screen-size 320x200");
+    ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    ASSERT_EQ(shots.exit_code, 0) << shots.output;
+    EXPECT_EQ(read_file(a.path / "dump.json"), read_file(b.path / "dump.json"));
+    Png png;
+    ASSERT_TRUE(png.load(b.path / "20.png"));
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 200);
+    EXPECT_TRUE(std::filesystem::exists(b.path / "5.png"));
+}
+
+TEST(RunnerScreenshot, BadScreenshotOptionsStopBeforeTheFirstFrame)
+{
+    TempDir dir;
+    for (const char* bad : {"--screenshot 0:a.png", "--screenshot 5", "--screenshot x:a.png", "--screenshot 3:",
+                            "--screenshot 11:a.png", "--screen-size 10x10", "--screen-size 800"}) {
+        const RunResult r = run(dir, std::string("run dinheiro --frames 10 ") + bad);
+        EXPECT_EQ(r.exit_code, 2) << bad << ": " << r.output;
+    }
+}
+
+TEST(RunnerScreenshot, EveryShippedSceneRendersAPictureWithContent)
+{
+    std::vector<std::string> scenes;
+    for (auto& entry : std::filesystem::directory_iterator(av::content_root() / "scenes"))
+        if (entry.path().extension() == ".json")
+            scenes.push_back(entry.path().stem().string());
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& scene : scenes) {
+        TempDir dir;
+        const auto shot = dir.file(scene + ".png");
+        const RunResult r = run(dir, "run " + scene + " --frames 120 --screenshot 120:" + shot.string() + " --dump " +
+                                         dir.file("dump.json").string());
+        EXPECT_EQ(r.exit_code, 0) << scene << ": " << r.output;
+        Png png;
+        if (!png.load(shot)) {
+            ADD_FAILURE() << scene << ": no picture";
+            continue;
+        }
+        EXPECT_GT(png.colours(), 24u) << scene;
+    }
+}
+
+}

@@ -1,0 +1,230 @@
+// Pictures of small 3D scenes: what is drawn, in which colour, lit and shadowed how,
+// at each quality level.
+#include "tests/engine/render_gl/gl_fixture.h"
+
+#include <stb_image_write.h>
+
+using namespace av;
+using namespace av::test;
+
+namespace {
+
+const Vec4 red{0.85f, 0.08f, 0.08f, 1.0f};
+const Vec4 grey{0.6f, 0.6f, 0.6f, 1.0f};
+
+using SceneRender = GlTest;
+
+TEST_F(SceneRender, RedBoxIsRedInFrontOfTheSky)
+{
+    camera_looking({0, 1, -6}, {0, 1, 0});
+    sun({50, 30, 0});
+    shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {2, 2, 2}, red);
+    const Picture p = render();
+    const Vec3 centre = rgb(p, {160, 90});
+    EXPECT_GT(centre.r, 0.35f);
+    EXPECT_LT(centre.g, centre.r * 0.35f);
+    EXPECT_LT(centre.b, centre.r * 0.35f);
+    // Above the box: the sky, blue over red.
+    const Vec3 sky = rgb(p, {160, 5});
+    EXPECT_GT(sky.b, sky.r + 0.1f);
+    EXPECT_GT(sky.b, 0.6f);
+}
+
+// Only active objects with an enabled renderer and a mesh draw.
+TEST_F(SceneRender, HiddenObjectsDrawNothing)
+{
+    struct Case {
+        const char* what;
+        void (*hide)(GameObject&);
+    };
+    const Case cases[] = {
+        {"inactive object", [](GameObject& o) { o.set_active(false); }},
+        {"inactive parent", [](GameObject& o) { o.parent()->set_active(false); }},
+        {"disabled renderer", [](GameObject& o) { o.get_component<MeshRenderer>()->set_enabled(false); }},
+        {"disabled mesh filter", [](GameObject& o) { o.get_component<MeshFilter>()->set_enabled(false); }},
+    };
+    camera_looking({0, 1, -6}, {0, 1, 0});
+    GameObject& holder = make("Suporte");
+    GameObject& box = shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {2, 2, 2}, red, &holder);
+    live(holder);
+    ASSERT_GT(rgb(render(), {160, 90}).r, 0.35f);
+    for (const Case& c : cases) {
+        c.hide(box);
+        const Vec3 centre = rgb(render(), {160, 90});
+        EXPECT_LT(centre.r, centre.b) << c.what;
+        holder.set_active(true);
+        box.set_active(true);
+        box.get_component<MeshRenderer>()->set_enabled(true);
+        box.get_component<MeshFilter>()->set_enabled(true);
+    }
+}
+
+// A renderer's own material instance colours that renderer only; the shared one, all.
+TEST_F(SceneRender, OwnMaterialColoursOneRendererAndTheSharedOneColoursAll)
+{
+    camera_looking({0, 1, -8}, {0, 1, 0});
+    auto paint = material(red);
+    GameObject& left = shape("Esquerda", Mesh::Shape::Box, {-1.5f, 1, 0}, {2, 2, 2}, red);
+    GameObject& right = shape("Direita", Mesh::Shape::Box, {1.5f, 1, 0}, {2, 2, 2}, red);
+    left.get_component<MeshRenderer>()->set_shared_material(paint);
+    right.get_component<MeshRenderer>()->set_shared_material(paint);
+    left.get_component<MeshRenderer>()->material().color = Vec4(0.1f, 0.8f, 0.1f, 1.0f);
+    Picture p = render();
+    const Vec2 l = on_screen({-1.5f, 1, -1}, 320, 180), r = on_screen({1.5f, 1, -1}, 320, 180);
+    EXPECT_GT(rgb(p, l).g, rgb(p, l).r) << "the own copy is green";
+    EXPECT_GT(rgb(p, r).r, rgb(p, r).g) << "the other renderer keeps the shared red";
+    paint->color = Vec4(0.1f, 0.1f, 0.9f, 1.0f);
+    p = render();
+    EXPECT_GT(rgb(p, r).b, rgb(p, r).r) << "a change of the shared material shows at once";
+    EXPECT_GT(rgb(p, l).g, rgb(p, l).b) << "the own copy does not follow it";
+}
+
+// The ground plane faces up: seen from above it is there, from below it is not.
+TEST_F(SceneRender, PlanesFaceUpAndShowOneSide)
+{
+    shape("Chao", Mesh::Shape::Plane, {0, 0, 0}, {20, 1, 20}, grey);
+    GameObject& cam = camera_looking({0, 5, -5}, {0, 0, 0});
+    Vec3 c = rgb(render(), {160, 90});
+    EXPECT_LT(std::abs(c.r - c.b), 0.08f) << "grey ground under the camera";
+    cam.transform.local_position = {0, -5, -5};
+    cam.transform.local_rotation = look_rotation(Vec3(0, 5, 5));
+    c = rgb(render(), {160, 90});
+    EXPECT_GT(c.b, c.r + 0.05f) << "from below, the sky shows through";
+}
+
+// Texture rows run from the top of the image: the image's top is drawn at the top.
+TEST_F(SceneRender, TexturesAreDrawnTheRightWayUp)
+{
+    std::vector<std::uint8_t> pixels(4 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* px = &pixels[static_cast<std::size_t>(y * 4 + x) * 4];
+            px[0] = y < 2 ? 255 : 0; // top rows red, bottom rows blue
+            px[2] = y < 2 ? 0 : 255;
+            px[3] = 255;
+        }
+    std::string png;
+    stbi_write_png_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), static_cast<std::size_t>(size)); },
+                           &png, 4, 4, 4, pixels.data(), 16);
+    auto texture = std::make_shared<Texture>(1, 1, PixelFormat::RGBA8);
+    ASSERT_TRUE(texture->load_image({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}));
+    camera_looking({0, 0, -3}, {0, 0, 0});
+    GameObject& quad = shape("Placa", Mesh::Shape::Quad, {0, 0, 0}, {2, 2, 1}, Vec4(1.0f));
+    quad.get_component<MeshRenderer>()->material().main_texture = texture;
+    const Picture p = render();
+    const Vec3 top = rgb(p, on_screen({0, 0.6f, 0}, 320, 180));
+    const Vec3 bottom = rgb(p, on_screen({0, -0.6f, 0}, 320, 180));
+    EXPECT_GT(top.r, top.b);
+    EXPECT_GT(bottom.b, bottom.r);
+}
+
+// A slab above the ground throws its shadow straight below it when the level's
+// setting and the sun both allow it.
+TEST_F(SceneRender, ShadowsFollowTheShadowSettingAndTheSun)
+{
+    struct Case {
+        Light::Shadows sun;
+        ShadowSetting setting;
+        bool shadowed;
+    };
+    const Case cases[] = {
+        {Light::Shadows::Soft, ShadowSetting::All, true},      {Light::Shadows::Soft, ShadowSetting::HardOnly, true},
+        {Light::Shadows::Soft, ShadowSetting::Disable, false}, {Light::Shadows::Hard, ShadowSetting::All, true},
+        {Light::Shadows::None, ShadowSetting::All, false},
+    };
+    camera_looking({0, 10, -10}, {0, 0, 0});
+    shape("Chao", Mesh::Shape::Plane, {0, 0, 0}, {60, 1, 60}, grey);
+    shape("Laje", Mesh::Shape::Box, {0, 3, 0}, {2.5f, 0.2f, 2.5f}, grey);
+    GameObject& light = sun({80, 20, 0});
+    // Where the slab's shadow falls, and a lit spot of the same ground.
+    const Vec3 travel = light.transform.forward();
+    const Vec3 under = Vec3(0, 3, 0) + travel * (3.0f / -travel.y);
+    const Vec2 dark_at = on_screen({under.x, 0, under.z}, 320, 180);
+    const Vec2 lit_at = on_screen({5, 0, 1}, 320, 180);
+    for (const Case& c : cases) {
+        light.get_component<Light>()->shadows = c.sun;
+        QualitySettings::set_shadows(c.setting);
+        const Picture p = render();
+        const float dark = brightness(p, dark_at), lit = brightness(p, lit_at);
+        const auto why = ::testing::Message() << "sun " << static_cast<int>(c.sun) << ", setting "
+                                              << static_cast<int>(c.setting) << ": " << dark << " against " << lit;
+        if (c.shadowed)
+            EXPECT_LT(dark, lit * 0.7f) << why;
+        else
+            EXPECT_NEAR(dark, lit, lit * 0.06f) << why;
+    }
+}
+
+// Soft shadows blend their edge over a few texels; hard ones step.
+TEST_F(SceneRender, SoftShadowsHaveAWiderEdgeThanHardOnes)
+{
+    camera_looking({0, 6, -6}, {0, 0, 0});
+    shape("Chao", Mesh::Shape::Plane, {0, 0, 0}, {60, 1, 60}, grey);
+    shape("Laje", Mesh::Shape::Box, {0, 2, 0}, {3, 0.2f, 3}, grey);
+    sun({90, 0, 0}, Light::Shadows::Soft);
+    // Counts the pixels between shadow and light along a row across the edge.
+    auto edge_width = [&](ShadowSetting setting) {
+        QualitySettings::set_shadows(setting);
+        const Picture p = render(640, 360);
+        const int y = static_cast<int>(on_screen({0, 0, -0.5f}, 640, 360).y);
+        const int x0 = static_cast<int>(on_screen({0.5f, 0, -0.5f}, 640, 360).x);
+        const int x1 = static_cast<int>(on_screen({2.5f, 0, -0.5f}, 640, 360).x);
+        float lo = 1.0f, hi = 0.0f;
+        for (int x = x0; x <= x1; ++x) {
+            lo = std::min(lo, brightness(p, Vec2(x, y)));
+            hi = std::max(hi, brightness(p, Vec2(x, y)));
+        }
+        int between = 0;
+        for (int x = x0; x <= x1; ++x) {
+            const float v = (brightness(p, Vec2(x, y)) - lo) / std::max(hi - lo, 1e-3f);
+            between += v > 0.15f && v < 0.85f;
+        }
+        EXPECT_GT(hi - lo, 0.15f) << "the row crosses the shadow's edge";
+        return between;
+    };
+    EXPECT_GT(edge_width(ShadowSetting::All), edge_width(ShadowSetting::HardOnly));
+}
+
+// A small town of boxes: each quality level gives a picture of its own.
+TEST_F(SceneRender, EachQualityLevelLooksDifferent)
+{
+    camera_looking({0, 30, -30}, {0, 0, 35});
+    sun({50, 30, 0});
+    shape("Chao", Mesh::Shape::Plane, {0, 0, 0}, {400, 1, 400}, grey);
+    for (int i = 0; i < 12; ++i)
+        shape("Predio" + std::to_string(i), Mesh::Shape::Box, {(i % 4) * 8.0f - 12.0f, 3, (i / 4) * 14.0f}, {4, 6, 4},
+              Vec4(0.75f, 0.7f, 0.6f, 1.0f));
+    // Farther out: shadows reach these at the high level only.
+    for (int i = 0; i < 4; ++i)
+        shape("Fundo" + std::to_string(i), Mesh::Shape::Box, {i * 14.0f - 21.0f, 4, 75}, {5, 8, 5},
+              Vec4(0.75f, 0.7f, 0.6f, 1.0f));
+    shape("Longe", Mesh::Shape::Box, {0, 25, 400}, {120, 50, 10}, red);
+    Picture pictures[3];
+    for (int level = 0; level < 3; ++level) {
+        QualitySettings::set_level(level);
+        pictures[level] = render();
+    }
+    const int pixels = 320 * 180;
+    EXPECT_GT(differing_pixels(pictures[0], pictures[1]), pixels / 50);
+    EXPECT_GT(differing_pixels(pictures[1], pictures[2]), pixels / 50);
+    // The far building stands beyond the low level's draw distance only.
+    const Vec2 far_at = on_screen({0, 25, 395}, 320, 180);
+    EXPECT_GT(rgb(pictures[2], far_at).r, rgb(pictures[2], far_at).b);
+    EXPECT_LT(rgb(pictures[0], far_at).r, rgb(pictures[0], far_at).b);
+}
+
+// Without a camera or a sun the scene still shows, from a default view.
+TEST_F(SceneRender, SceneWithoutCameraOrSunStillShows)
+{
+    shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {3, 3, 3}, red);
+    const Picture p = render();
+    int reddish = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Vec3 c = rgb(p, Vec2(x, y));
+            reddish += c.r > 2.0f * c.b;
+        }
+    EXPECT_GT(reddish, 320 * 180 / 50);
+}
+
+}
