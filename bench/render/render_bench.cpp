@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -131,6 +132,13 @@ void build_town(World& world, bool with_hud)
     world.bring_to_life(hud);
 }
 
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // One offscreen context for the whole run.
 struct Gl {
     std::unique_ptr<Window> window;
@@ -183,13 +191,18 @@ void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_
         g.renderer->render_into(world, width, height, g.fbo);
     }
     glFinish();
+    const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         world.frame(1.0f / 60.0f);
         g.renderer->render_into(world, width, height, g.fbo);
         glFinish();
     }
+    const double cpu = process_cpu_seconds() - cpu_before;
     const SceneStats& s = g.renderer->scene().stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // The work of every thread (the rasterizer's too): what a frame costs whatever else
+    // the machine is doing.
+    state.counters["cpu_ms_all_threads"] = cpu * 1000.0 / static_cast<double>(state.iterations());
     state.counters["drawn"] = s.drawn;
     state.counters["draws"] = s.batches + s.shadow_batches;
     state.counters["casters"] = s.shadow_casters;

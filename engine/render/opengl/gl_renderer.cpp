@@ -52,6 +52,27 @@ void GlRenderer::ensure(Target& t, int width, int height, int samples, bool with
                                  std::to_string(height) + " is incomplete");
 }
 
+int GlRenderer::supported_samples(int wanted)
+{
+    wanted = std::clamp(wanted, 0, m_max_samples);
+    if (wanted == 0)
+        return 0;
+    auto known = m_samples_given.find(wanted);
+    if (known == m_samples_given.end()) {
+        GLuint probe = 0;
+        glGenRenderbuffers(1, &probe);
+        glBindRenderbuffer(GL_RENDERBUFFER, probe);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_RGBA8, 16, 16);
+        GLint given = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given);
+        glDeleteRenderbuffers(1, &probe);
+        known = m_samples_given.emplace(wanted, given).first;
+    }
+    // A driver that rounds the samples up (Mesa's software renderer has only 4) would
+    // make a level cost what the next one does: that level goes without.
+    return known->second == wanted ? wanted : 0;
+}
+
 void GlRenderer::set_interaction(UiInteraction interaction, float seconds)
 {
     m_interaction = std::move(interaction);
@@ -70,7 +91,7 @@ void GlRenderer::render_into(World& world, int width, int height, GLuint framebu
     const float scale = clamp(preset.resolution_scale, 0.25f, 1.0f);
     const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    const int samples = std::clamp(preset.anti_aliasing, 0, m_max_samples);
+    const int samples = supported_samples(preset.anti_aliasing);
     ensure(m_draw, w, h, samples, true);
     m_scene.draw(world, w, h, m_draw.fbo, preset, QualitySettings::shadows());
 

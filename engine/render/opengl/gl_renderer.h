@@ -8,6 +8,8 @@
 #include "engine/render/opengl/scene_renderer.h"
 #include "engine/render/opengl/ui_painter.h"
 
+#include <map>
+
 namespace av {
 
 class GlRenderer final : public Renderer {
@@ -35,11 +37,14 @@ private:
     };
     void ensure(Target& t, int width, int height, int samples, bool with_depth);
     static void release(Target& t);
+    // The anti-aliasing samples to draw with for the level's wish.
+    int supported_samples(int wanted);
 
     SceneRenderer m_scene;
     UiPainter m_ui;
     Target m_draw, m_resolve, m_picture;
     int m_max_samples = 0;
+    std::map<int, int> m_samples_given; // samples asked for, samples the driver gives
     UiInteraction m_interaction;
     float m_seconds = 0.0f;
 };
