@@ -26,7 +26,7 @@ Options of play:
   --scene NAME          the scene to start in (default: menu)
   --fullscreen          start on the full screen (F11 switches)
   --headless            the headless demo, even where there is a display
-  --prefs FILE, --locale NAME   as for run
+  --prefs FILE, --locale NAME, --log FILE   as for run
 
 Options of run (see docs/headless.md):
   --frames N            frames to run (default 60)

@@ -50,6 +50,8 @@ int play(const std::vector<std::string>& args)
             options.prefs = args[++i];
         else if (args[i] == "--locale" && has_value)
             options.locale = args[++i];
+        else if (args[i] == "--log" && has_value)
+            options.log_file = args[++i];
         else if (args[i] == "--scene" && has_value)
             scene = args[++i];
         else if (args[i] == "--headless")

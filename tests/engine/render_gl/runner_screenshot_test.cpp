@@ -1,5 +1,6 @@
 // avenida run --screenshot: pictures of the shipped scenes, off screen, without
 // changing anything else about the run.
+#include "engine/app/window.h"
 #include "engine/core/paths.h"
 #include "tests/support/runner.h"
 
@@ -45,15 +46,26 @@ struct Png {
     }
 };
 
-// Environment for a run that may render: off screen, with a runtime folder.
-std::string offscreen(const TempDir& dir)
+// Why this machine cannot make an OpenGL context at all, or "".
+const std::string& gl_missing()
 {
-    return "env SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR=" + dir.path.string() + " ";
+    static const std::string why = [] {
+        av::WindowOptions o;
+        o.visible = false;
+        o.offscreen = true;
+        o.width = o.height = 16;
+        std::string error;
+        return av::Window::open(o, error) ? std::string() : error;
+    }();
+    return why;
 }
 
-RunResult run(const TempDir& dir, const std::string& args)
+// Runs avenida off screen (or in `environment`, options and assignments of env(1)),
+// with a runtime folder, a preference store and a log of its own.
+RunResult run(const TempDir& dir, const std::string& args, const std::string& environment = "SDL_VIDEODRIVER=offscreen")
 {
-    const std::string command = offscreen(dir) + avenida_binary().string() + " " + args + " --prefs " +
+    const std::string command = "env " + environment + " XDG_RUNTIME_DIR=" + dir.path.string() + " " +
+                                avenida_binary().string() + " " + args + " --prefs " +
                                 (dir.path / "prefs.db").string() + " --log " + (dir.path / "log.txt").string() + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
@@ -68,6 +80,8 @@ RunResult run(const TempDir& dir, const std::string& args)
 
 TEST(RunnerScreenshot, TheMoneySceneShowsItsLabelAndButton)
 {
+    if (!gl_missing().empty())
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << gl_missing();
     TempDir dir;
     const auto shot = dir.file("dinheiro.png");
     const RunResult r = run(dir, "run dinheiro --frames 3 --screenshot 2:" + shot.string() + " --dump " +
@@ -85,6 +99,8 @@ TEST(RunnerScreenshot, TheMoneySceneShowsItsLabelAndButton)
 
 TEST(RunnerScreenshot, ScreenshotsLeaveTheRunAsItWas)
 {
+    if (!gl_missing().empty())
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << gl_missing();
     TempDir a, b;
     const RunResult plain = run(a, "run dinheiro --frames 20 --dump " + a.file("dump.json").string());
     const RunResult shots = run(b, "run dinheiro --frames 20 --dump " + b.file("dump.json").string() +
@@ -110,8 +126,22 @@ TEST(RunnerScreenshot, BadScreenshotOptionsStopBeforeTheFirstFrame)
     }
 }
 
+// Where there is no display, or the display cannot be reached, play runs its headless demo.
+TEST(Play, WithoutADisplayPlaysTheHeadlessDemo)
+{
+    TempDir dir;
+    for (const char* environment : {"-u DISPLAY -u WAYLAND_DISPLAY", "-u WAYLAND_DISPLAY DISPLAY=:97"}) {
+        const RunResult r = run(dir, "play", environment);
+        EXPECT_EQ(r.exit_code, 0) << environment << ": " << r.output;
+        EXPECT_NE(r.output.find("headless demo"), std::string::npos) << environment << ": " << r.output;
+    }
+    EXPECT_EQ(run(dir, "play --janela").exit_code, 2);
+}
+
 TEST(RunnerScreenshot, EveryShippedSceneRendersAPictureWithContent)
 {
+    if (!gl_missing().empty())
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << gl_missing();
     std::vector<std::string> scenes;
     for (auto& entry : std::filesystem::directory_iterator(av::content_root() / "scenes"))
         if (entry.path().extension() == ".json")
