@@ -8,8 +8,12 @@
 // from the same origins, plus the same transform updates, done in a plain loop,
 // also the fastest of three rounds.
 //
-//   bench_traffic              each N in a process of its own: 100, 1000, 5000
-//   bench_traffic --cars N     one N
+//   bench_traffic                          each N in a process of its own: 100, 1000, 5000
+//   bench_traffic --cars N [--frames F]    one N; F frames a round instead of 300 (a
+//                                          short run for an instruction counter)
+//
+// The timed frames run in timed_frames() and the floor in floor_frames(), so that a
+// profiler's inclusive costs of the two give the same split.
 //
 // The peak memory is the process's peak resident set (getrusage), the town and the
 // cars included.
@@ -38,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 constexpr float frame_seconds = 1.0f / 60.0f;
 constexpr int warm_up_frames = 120;
 constexpr int rounds = 3;
-constexpr int round_frames = 300;
+int round_frames = 300;
 
 // Adds up the time spent in the systems' fixed steps that run between its two halves.
 struct StepTimer {
@@ -76,6 +80,42 @@ struct Lane {
     av::GameObject* from; // the first waypoint of a street
     av::GameObject* to;   // the last, which the cars head for
 };
+
+// Frames of the town, as the game runs them.
+[[gnu::noinline]] void timed_frames(av::World& world, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        world.frame(frame_seconds);
+}
+
+// The floor's frames: the same rays and transform updates in a plain loop. Returns
+// the number of rays cast.
+[[gnu::noinline]] long floor_frames(const std::vector<AIVehicle*>& vehicles, int frames)
+{
+    long rays = 0;
+    for (int i = 0; i < frames; ++i) {
+        for (AIVehicle* v : vehicles) {
+            av::Transform& t = v->transform();
+            const av::Vec3 position = t.position();
+            const av::Quat rotation = t.rotation();
+            const av::Vec3 origin = v->sensorStartPosition->transform.position();
+            const av::Vec3 f = rotation * av::world_forward, u = rotation * av::world_up;
+            ++rays;
+            if (!av::physics::raycast(origin, f, v->length)) {
+                ++rays;
+                if (!av::physics::raycast(origin, av::angle_axis(22.0f, u) * f, v->length)) {
+                    ++rays;
+                    av::physics::raycast(origin, av::angle_axis(-22.0f, u) * f, v->length);
+                }
+            }
+            t.set_position(position);
+            t.set_rotation(rotation);
+            for (std::size_t w = 0; w < v->wheels.size(); ++w)
+                v->wheels[w]->transform.rotate(av::world_right, 0.0f);
+        }
+    }
+    return rays;
+}
 
 int run(int cars)
 {
@@ -130,8 +170,7 @@ int run(int cars)
     for (int round = 0; round < rounds; ++round) {
         timer.seconds = 0.0;
         const auto t0 = Clock::now();
-        for (int i = 0; i < round_frames; ++i)
-            world.frame(frame_seconds);
+        timed_frames(world, round_frames);
         const double total = std::chrono::duration<double>(Clock::now() - t0).count() / round_frames;
         if (total < frame_total) {
             frame_total = total;
@@ -146,29 +185,8 @@ int run(int cars)
     long rays = 0;
     double floor = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        rays = 0;
         const auto f0 = Clock::now();
-        for (int i = 0; i < round_frames; ++i) {
-            for (AIVehicle* v : vehicles) {
-                av::Transform& t = v->transform();
-                const av::Vec3 position = t.position();
-                const av::Quat rotation = t.rotation();
-                const av::Vec3 origin = v->sensorStartPosition->transform.position();
-                const av::Vec3 f = rotation * av::world_forward, u = rotation * av::world_up;
-                ++rays;
-                if (!av::physics::raycast(origin, f, v->length)) {
-                    ++rays;
-                    if (!av::physics::raycast(origin, av::angle_axis(22.0f, u) * f, v->length)) {
-                        ++rays;
-                        av::physics::raycast(origin, av::angle_axis(-22.0f, u) * f, v->length);
-                    }
-                }
-                t.set_position(position);
-                t.set_rotation(rotation);
-                for (std::size_t w = 0; w < v->wheels.size(); ++w)
-                    v->wheels[w]->transform.rotate(av::world_right, 0.0f);
-            }
-        }
+        rays = floor_frames(vehicles, round_frames);
         floor = std::min(floor, std::chrono::duration<double>(Clock::now() - f0).count() / round_frames);
     }
 
@@ -187,10 +205,18 @@ int run(int cars)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--cars")
+    if ((argc == 3 || argc == 5) && std::string(argv[1]) == "--cars") {
+        if (argc == 5) {
+            if (std::string(argv[3]) != "--frames" || std::atoi(argv[4]) < 1) {
+                std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F]]\n");
+                return 2;
+            }
+            round_frames = std::atoi(argv[4]);
+        }
         return run(std::atoi(argv[2]));
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_traffic [--cars N]\n");
+        std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F]]\n");
         return 2;
     }
     // Each size in a fresh process of its own, so that each peak memory is its own.

@@ -17,6 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -47,6 +48,8 @@ int group_mask(int group);
 // What a Bullet object's user pointer points at.
 enum Owner : int { OwnerCollider = 1, OwnerBody = 2 };
 
+// So many static colliders joining at once rebuild RayStatics' tree.
+inline constexpr std::size_t optimise_threshold = 64;
 // A collision starts when the shapes come this close (metres).
 inline constexpr float contact_offset = 0.01f;
 // A kinematic body moved faster than this (metres per second) between two steps
@@ -75,6 +78,8 @@ private:
     bool m_valid = false;
 };
 
+inline constexpr std::size_t no_index = static_cast<std::size_t>(-1);
+
 enum class Home : std::uint8_t { Pending, Static, BodySolid, BodyTrigger };
 
 struct BodyRecord;
@@ -96,6 +101,9 @@ struct ColliderRecord {
     Chain chain;
     int trigger_pairs = 0;
     std::size_t index = 0; // in Impl::colliders
+    // Static: where ray casts find it (see RayStatics).
+    btDbvtNode* ray_leaf = nullptr;
+    std::size_t ray_huge = no_index;
 };
 
 struct BodyRecord {
@@ -168,6 +176,26 @@ struct ContactKey {
     bool operator==(const ContactKey&) const = default;
 };
 
+// The static colliders as ray casts see them. The broadphase's own tree of fixed
+// objects holds the ground and the town's districts beside the small things, and
+// every node above such a huge box is as large as the town: a short ray then
+// descends through most of the tree. Here the huge boxes are kept apart in a list
+// and the rest in a tree of their own; the bodies (and statics that the broadphase
+// has not settled yet) are still found in the broadphase's tree of moving objects.
+// Bounds are the broadphase's own, so a ray meets the same candidates.
+struct RayStatics {
+    btDbvt tree;                           // leaves' data: the ColliderRecord
+    std::vector<ColliderRecord*> huge;
+    std::size_t joined = 0;                // since the tree was last rebuilt whole
+
+    void insert(ColliderRecord& c);
+    void remove(ColliderRecord& c);
+    void update(ColliderRecord& c) { remove(c); insert(c); }
+};
+// A static collider's bounds wider than this (metres) on any side keep it out of
+// RayStatics' tree.
+inline constexpr float huge_extent = 200.0f;
+
 // Keeps the pairs of one body's own colliders out of the broadphase.
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -189,6 +217,9 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
     btEmptyShape empty_shape;
+
+    detail::RayStatics ray_statics;
+    std::vector<const btDbvtNode*> ray_stack; // kept between casts
 
     std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
     std::vector<std::unique_ptr<detail::BodyRecord>> bodies;

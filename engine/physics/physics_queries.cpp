@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace av {
 
@@ -162,7 +163,38 @@ struct RayWalk final : btBroadphaseRayCallback {
         btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, pose.getBasis() * normal, enter);
         hits->addSingleResult(r, true);
     }
+
+    // Whether the ray crosses a box of the broadphase, as its own ray test decides.
+    bool crosses(const btDbvtVolume& v) const
+    {
+        const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+        btScalar t = 1;
+        return btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, t, 0, m_lambda_max);
+    }
 };
+
+// Calls leaf(node) for each leaf of a tree whose bounds the ray crosses, while
+// leaf returns true; false when it stopped.
+template <class F> bool walk_tree(const btDbvtNode* root, const RayWalk& ray, std::vector<const btDbvtNode*>& stack, F&& leaf)
+{
+    if (!root)
+        return true;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const btDbvtNode* n = stack.back();
+        stack.pop_back();
+        if (!ray.crosses(n->volume))
+            continue;
+        if (n->isinternal()) {
+            stack.push_back(n->childs[0]);
+            stack.push_back(n->childs[1]);
+        } else if (!leaf(n)) {
+            return false;
+        }
+    }
+    return true;
+}
 }
 
 physics::Settings& physics::settings()
@@ -192,7 +224,25 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     cb.m_collisionFilterGroup = FreeGroup; // in every group's mask
     cb.m_collisionFilterMask = hit_triggers ? AllGroups : SolidGroups;
     RayWalk walk(to_bt(origin), to_bt(to), cb);
-    m->broadphase.rayTest(walk.from, walk.to, walk);
+    // The broadphase's tree of moving objects (statics that have not settled in its
+    // tree of fixed objects yet are met below instead), then the static colliders:
+    // the broadphase's tree of fixed objects holds nothing else.
+    bool more = walk_tree(m->broadphase.m_sets[0].m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == OwnerCollider && static_cast<const ColliderRecord*>(o->getUserPointer())->home == Home::Static)
+            return true;
+        return walk.process(proxy);
+    });
+    for (std::size_t i = 0; more && i < m->ray_statics.huge.size(); ++i) {
+        const btBroadphaseProxy* proxy = m->ray_statics.huge[i]->object->getBroadphaseHandle();
+        if (walk.crosses(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)))
+            more = walk.process(proxy);
+    }
+    if (more)
+        walk_tree(m->ray_statics.tree.m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
+            return walk.process(static_cast<const ColliderRecord*>(n->data)->object->getBroadphaseHandle());
+        });
     if (!cb.collider)
         return false;
     if (hit) {

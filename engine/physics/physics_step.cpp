@@ -179,6 +179,7 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
     case Home::Static:
         c.object->setWorldTransform(collider_pose(col));
         dynamics.updateSingleAabb(c.object.get());
+        ray_statics.update(c);
         break;
     case Home::BodyTrigger:
         c.local = world_pose(*stop).inverse() * collider_pose(col);

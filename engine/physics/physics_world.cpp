@@ -128,6 +128,34 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
     return !oa || oa != owner(b);
 }
 
+void RayStatics::insert(ColliderRecord& c)
+{
+    const btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
+    const btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+    const btVector3 size = volume.Lengths();
+    if (std::max({size.x(), size.y(), size.z()}) > huge_extent) {
+        c.ray_huge = huge.size();
+        huge.push_back(&c);
+    } else {
+        c.ray_leaf = tree.insert(volume, &c);
+    }
+    ++joined;
+}
+
+void RayStatics::remove(ColliderRecord& c)
+{
+    if (c.ray_leaf) {
+        tree.remove(c.ray_leaf);
+        c.ray_leaf = nullptr;
+    }
+    if (c.ray_huge != no_index) {
+        huge[c.ray_huge] = huge.back();
+        huge[c.ray_huge]->ray_huge = c.ray_huge;
+        huge.pop_back();
+        c.ray_huge = no_index;
+    }
+}
+
 // --- the world ---
 PhysicsWorld::Impl::Impl(World& w) : world(&w)
 {
@@ -291,6 +319,8 @@ void PhysicsWorld::Impl::remove_collider(Collider& c)
     } else if (rec->home == Home::BodyTrigger) {
         std::erase(rec->body->triggers, rec);
     }
+    if (rec->home == Home::Static)
+        ray_statics.remove(*rec);
     if (rec->object && rec->object->getBroadphaseHandle())
         dynamics.removeCollisionObject(rec->object.get());
     if (rec->queued)
@@ -367,6 +397,8 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c)
     case Home::Pending: break;
     case Home::Static:
     case Home::BodyTrigger:
+        if (c.home == Home::Static)
+            ray_statics.remove(c);
         if (c.object->getBroadphaseHandle())
             dynamics.removeCollisionObject(c.object.get());
         c.object.reset();
@@ -420,6 +452,14 @@ void PhysicsWorld::Impl::flush()
             if (b->rebuild)
                 rebuild(*b);
     }
+    // A tree grown one insertion at a time comes out deep and overlapping after a
+    // load or a large spawn, which every ray pays for: once many statics joined, it
+    // is built again whole.
+    if (ray_statics.joined >= optimise_threshold &&
+        ray_statics.joined * 8 >= ray_statics.huge.size() + static_cast<std::size_t>(ray_statics.tree.m_leaves)) {
+        ray_statics.tree.optimizeTopDown();
+        ray_statics.joined = 0;
+    }
 }
 
 void PhysicsWorld::Impl::materialise(ColliderRecord& c)
@@ -463,6 +503,7 @@ void PhysicsWorld::Impl::materialise(ColliderRecord& c)
         co.setActivationState(ISLAND_SLEEPING);
         const int group = c.trigger ? StaticTriggerGroup : StaticGroup;
         dynamics.addCollisionObject(&co, group, group_mask(group));
+        ray_statics.insert(c);
     }
 }
 

@@ -142,6 +142,48 @@ TEST_F(PhysicsTest, RaysMeetWideFlatBoxesWhereTheyAre)
     EXPECT_LT(worst, 1e-4f);
 }
 
+// A town's worth of statics: a ground far wider than the rest, a district volume
+// as wide, and a grid of small boxes, many enough to be sorted anew on joining.
+TEST_F(RaycastTest, GroundsDistrictsAndCrowdsOfBoxesAreMetLikeAnyCollider)
+{
+    physics::settings().queries_hit_triggers = true;
+    BoxCollider& ground = box("Ground", {0, -20.5f, 0}, {2000, 1, 2000});
+    box("District", {0, -30, 0}, {1500, 1, 1500}, true);
+    for (int x = 0; x < 12; ++x)
+        for (int z = 0; z < 12; ++z)
+            box("Block", {100.0f + 10.0f * x, 0, 100.0f + 10.0f * z});
+    body("Parked", {50, 0, 50});
+    for (int i = 0; i < 5; ++i)
+        tick(); // the parked car stands still for many steps
+
+    physics::RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({300, 0, 300}, {0, -1, 0}, 100, &hit));
+    EXPECT_EQ(hit.object->name, "Ground");
+    EXPECT_NEAR(hit.distance, 20.0f, 1e-3f);
+    ASSERT_TRUE(physics::raycast({130, 0, 125}, {0, 0, 1}, 10, &hit));
+    EXPECT_EQ(hit.object->name, "Block");
+    EXPECT_NEAR(hit.point.z, 129.5f, 1e-3f);
+    ASSERT_TRUE(physics::raycast({50, 0, 45}, {0, 0, 1}, 10, &hit));
+    EXPECT_EQ(hit.object->name, "Parked");
+
+    // A block moved by code into a ray's way stops it from the next step on.
+    EXPECT_FALSE(physics::raycast({0, 0, -50}, {1, 0, 0}, 10));
+    world.find("Block")->transform.set_position({5, 0, -50});
+    tick();
+    ASSERT_TRUE(physics::raycast({0, 0, -50}, {1, 0, 0}, 10, &hit));
+    EXPECT_EQ(hit.object->name, "Block");
+
+    // Moved by code, the ground is met where it went; gone, the volume below it.
+    EXPECT_FALSE(physics::raycast({1500, 0, 300}, {0, -1, 0}, 100));
+    ground.game_object().transform.set_position({1000, -10.5f, 0});
+    tick();
+    ASSERT_TRUE(physics::raycast({1500, 0, 300}, {0, -1, 0}, 100, &hit));
+    EXPECT_NEAR(hit.distance, 10.0f, 1e-3f);
+    ground.set_enabled(false);
+    ASSERT_TRUE(physics::raycast({300, 0, 300}, {0, -1, 0}, 100, &hit));
+    EXPECT_EQ(hit.object->name, "District");
+}
+
 using NoPhysicsTest = WorldTest;
 
 TEST_F(NoPhysicsTest, ARayWithoutAPhysicsWorldFails)
