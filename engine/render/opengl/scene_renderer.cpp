@@ -502,9 +502,9 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         glViewport(0, 0, m_shadow_size, m_shadow_size);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
-        // Closed shapes cast from their faces turned away from the sun: no acne on the
-        // lit side, and the ground (one-sided, facing the sun) costs the map nothing.
-        glCullFace(GL_FRONT);
+        // The faces turned to the sun go into the map, pushed a little away from it:
+        // casting from the far faces instead lets light leak under a car, whose floor
+        // is too near the ground for the soft shadows' wider lookups.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         m_shadow.use();
@@ -512,7 +512,6 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         upload_instances(m_shadow_instances);
         draw_batches(m_shadow_batches.data(), m_shadow_batches.data() + m_shadow_batches.size());
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glCullFace(GL_BACK);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);

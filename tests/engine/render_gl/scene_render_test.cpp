@@ -155,6 +155,26 @@ TEST_F(SceneRender, ShadowsFollowTheShadowSettingAndTheSun)
     }
 }
 
+// A car's floor is a hand's width over the road: the ground in its shadow, right up to
+// its edge, is dark all over, with no light leaking under it in stripes.
+TEST_F(SceneRender, ShadowsOfALowBodyAreWholeRightUpToIt)
+{
+    camera_looking({-6, 2.5f, 0}, {-1, 0, 0});
+    shape("Chao", Mesh::Shape::Plane, {0, 0, 0}, {60, 1, 60}, grey);
+    shape("Carro", Mesh::Shape::Box, {0, 0.85f, 0}, {1.8f, 1.3f, 4.2f}, red);
+    sun({45, -90, 0}); // shining towards -x, the camera's side
+    const int w = 640, h = 360;
+    for (ShadowSetting setting : {ShadowSetting::HardOnly, ShadowSetting::All}) {
+        QualitySettings::set_shadows(setting);
+        const Picture p = render(w, h);
+        const float lit = brightness(p, on_screen({-4, 0, 3.5f}, w, h));
+        for (float d = 0.05f; d < 1.0f; d += 0.05f)
+            for (float z : {-1.2f, 0.0f, 1.2f})
+                EXPECT_LT(brightness(p, on_screen({-0.9f - d, 0, z}, w, h)), lit * 0.75f)
+                    << "setting " << static_cast<int>(setting) << ", " << d << " m from the body, z " << z;
+    }
+}
+
 // Soft shadows blend their edge over a few texels; hard ones step.
 TEST_F(SceneRender, SoftShadowsHaveAWiderEdgeThanHardOnes)
 {
