@@ -33,6 +33,13 @@ void keep_gl_driver_loaded()
         dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// With its last window SDL goes as a whole, its connection to the session bus too.
+void quit_sdl_when_unused()
+{
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error)
@@ -50,6 +57,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); // an SDL_VIDEODRIVER of the environment wins
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
+        quit_sdl_when_unused();
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window);
@@ -97,6 +105,7 @@ Window::~Window()
     if (m_window)
         SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    quit_sdl_when_unused();
 }
 
 DrawableSize Window::drawable_size() const

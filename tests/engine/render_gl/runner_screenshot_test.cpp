@@ -64,8 +64,8 @@ const std::string& gl_missing()
 // with a runtime folder, a preference store and a log of its own.
 RunResult run(const TempDir& dir, const std::string& args, const std::string& environment = "SDL_VIDEODRIVER=offscreen")
 {
-    const std::string command = "env " + environment + " XDG_RUNTIME_DIR=" + dir.path.string() + " " +
-                                avenida_binary().string() + " " + args + " --prefs " +
+    const std::string command = "env " + environment + " XDG_RUNTIME_DIR=" + dir.path.string() +
+                                " LSAN_OPTIONS=suppressions=" AVENIDA_LSAN_SUPPRESSIONS " " + avenida_binary().string() + " " + args + " --prefs " +
                                 (dir.path / "prefs.db").string() + " --log " + (dir.path / "log.txt").string() + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
