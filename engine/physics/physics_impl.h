@@ -196,6 +196,20 @@ struct RayStatics {
 // RayStatics' tree.
 inline constexpr float huge_extent = 200.0f;
 
+// Pairs with a trigger need only whether the shapes overlap, not where they touch:
+// two boxes (a box collider, or a body whose only solid is a box) are tested for
+// overlap by their separating axes and the pair gets one point, at a negative
+// distance, while they overlap. Any other pair goes to Bullet's own algorithm.
+struct TriggerCreateFunc final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* bullet = nullptr; // Bullet's own for these shapes
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override;
+};
+struct TriggerCreateFuncs {
+    TriggerCreateFunc box_box, box_compound, compound_box, compound_compound;
+    void install(btCollisionConfiguration& config, btCollisionDispatcher& dispatcher);
+};
+
 // Keeps the pairs of one body's own colliders out of the broadphase.
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -211,6 +225,7 @@ struct PhysicsWorld::Impl {
 
     World* world;
     btDefaultCollisionConfiguration config;
+    detail::TriggerCreateFuncs trigger_funcs;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -156,6 +156,141 @@ void RayStatics::remove(ColliderRecord& c)
     }
 }
 
+namespace {
+bool is_trigger(const btCollisionObject* o) { return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0; }
+
+// The box of a side of a pair, in the world, with the compound child it is.
+struct SideBox {
+    btTransform pose;
+    btVector3 half;
+    int child = -1;
+};
+
+bool single_box(const btCollisionObjectWrapper* w, SideBox& out)
+{
+    const btCollisionShape* shape = w->getCollisionShape();
+    btTransform local = btTransform::getIdentity();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() != 1)
+            return false;
+        local = compound->getChildTransform(0);
+        shape = compound->getChildShape(0);
+        out.child = 0;
+    }
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return false;
+    out.pose = w->getWorldTransform() * local;
+    out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+}
+
+// How deep two boxes overlap along the axis that separates them best: negative
+// while they overlap. The axes are the boxes' faces and the crossings of their
+// edges, as Bullet's box-box test weighs them.
+btScalar box_separation(const SideBox& a, const SideBox& b)
+{
+    const btMatrix3x3& ra = a.pose.getBasis();
+    const btMatrix3x3& rb = b.pose.getBasis();
+    const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
+    // r[i][j]: a's axis i against b's axis j; t: the centres' offset on a's axes.
+    btScalar r[3][3], q[3][3];
+    btVector3 t;
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = ra.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ai.dot(rb.getColumn(j));
+            q[i][j] = btFabs(r[i][j]);
+        }
+    }
+    const btVector3& ha = a.half;
+    const btVector3& hb = b.half;
+    btScalar worst = -BT_LARGE_FLOAT;
+    for (int i = 0; i < 3; ++i) {
+        worst = btMax(worst, btFabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]));
+        const btScalar tb = t[0] * r[0][i] + t[1] * r[1][i] + t[2] * r[2][i];
+        worst = btMax(worst, btFabs(tb) - (hb[i] + ha[0] * q[0][i] + ha[1] * q[1][i] + ha[2] * q[2][i]));
+    }
+    if (worst >= 0)
+        return worst;
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            // The axis a_i x b_j, of length sin(angle): none when the edges are parallel.
+            const btScalar length = btSqrt(btMax(btScalar(0), 1 - r[i][j] * r[i][j]));
+            if (length <= SIMD_EPSILON)
+                continue;
+            const btScalar gap = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) -
+                                 (ha[i1] * q[i2][j] + ha[i2] * q[i1][j] + hb[j1] * q[i][j2] + hb[j2] * q[i][j1]);
+            worst = btMax(worst, gap / length);
+        }
+    }
+    return worst;
+}
+
+class TriggerOverlap final : public btCollisionAlgorithm {
+public:
+    TriggerOverlap(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a,
+                   const btCollisionObjectWrapper* b)
+        : btCollisionAlgorithm(info),
+          m_manifold(m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject()))
+    {
+    }
+    ~TriggerOverlap() override { m_dispatcher->releaseManifold(m_manifold); }
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                          btManifoldResult* out) override
+    {
+        SideBox box_a, box_b;
+        if (!single_box(a, box_a) || !single_box(b, box_b))
+            return; // cannot happen: a body whose solids change joins the world again
+        const btScalar separation = box_separation(box_a, box_b);
+        if (!(separation < 0))
+            return;
+        out->setPersistentManifold(m_manifold);
+        // A body's only box names itself as the compound's child; a box of a compound
+        // that Bullet's compound algorithm walks was named by it already.
+        if (box_a.child >= 0)
+            out->setShapeIdentifiersA(-1, box_a.child);
+        if (box_b.child >= 0)
+            out->setShapeIdentifiersB(-1, box_b.child);
+        out->addContactPoint(btVector3(0, 1, 0), box_b.pose.getOrigin(), separation);
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override { manifolds.push_back(m_manifold); }
+
+private:
+    btPersistentManifold* m_manifold;
+};
+}
+
+btCollisionAlgorithm* TriggerCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                                  const btCollisionObjectWrapper* a,
+                                                                  const btCollisionObjectWrapper* b)
+{
+    SideBox box;
+    if ((is_trigger(a->getCollisionObject()) || is_trigger(b->getCollisionObject())) && single_box(a, box) && single_box(b, box))
+        return new (info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerOverlap))) TriggerOverlap(info, a, b);
+    return bullet->CreateCollisionAlgorithm(info, a, b);
+}
+
+void TriggerCreateFuncs::install(btCollisionConfiguration& config, btCollisionDispatcher& dispatcher)
+{
+    const auto take = [&](TriggerCreateFunc& f, int type0, int type1) {
+        f.bullet = config.getCollisionAlgorithmCreateFunc(type0, type1);
+        dispatcher.registerCollisionCreateFunc(type0, type1, &f);
+    };
+    take(box_box, BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    take(box_compound, BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+    take(compound_box, COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    take(compound_compound, COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+}
+
 // --- the world ---
 PhysicsWorld::Impl::Impl(World& w) : world(&w)
 {
@@ -163,6 +298,7 @@ PhysicsWorld::Impl::Impl(World& w) : world(&w)
     // Static colliders sleep in Bullet; the sync updates their bounds when code moves them.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    trigger_funcs.install(config, dispatcher);
 }
 
 PhysicsWorld::Impl::~Impl()

@@ -55,6 +55,24 @@ TEST_F(TriggerTest, OverlapIsByShapeNotByBoundingBox)
     EXPECT_EQ(heard(), (Lines{"Zone: leave Ball"}));
 }
 
+TEST_F(TriggerTest, ABoxOfACarMeetsATurnedBoxByShape)
+{
+    // The zone's diagonal axis parts the two boxes while their bounds overlap.
+    BoxCollider& zone = box("Zone", {0, 0, 0}, Vec3(2.0f), true);
+    zone.transform().set_euler_angles({0, 45, 0});
+    Rigidbody& car = body("Car", {2.3f, 0, 2.3f}, true, Vec3(2.0f));
+    tick(3);
+    EXPECT_EQ(heard(), Lines{});
+
+    car.transform().set_position({1.6f, 0, 1.6f}); // 0.15 deep along the diagonal
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Car", "Car: enter Zone"}));
+
+    car.transform().set_position({1.75f, 0, 1.75f}); // 0.06 off
+    tick();
+    EXPECT_EQ(heard(), (Lines{"Zone: leave Car", "Car: leave Zone"}));
+}
+
 TEST_F(TriggerTest, MovesByCodeCountAtTheNextFixedStep)
 {
     frame_seconds = world.time().fixed_delta / 2; // a step every second frame
