@@ -66,8 +66,12 @@ void AIVehicle::Rotation()
     const float share = maxVelocity > 0 ? velocity / static_cast<float>(maxVelocity) : 0.0f;
     const float t = dt * (rotationDamping * share);
     transform().set_rotation(av::slerp(transform().rotation(), target, t));
-    for (std::size_t i = 0; i < wheels.size(); ++i)
-        wheels[i]->transform.rotate(av::world_right, velocity * 15.0f * dt);
+    // The wheels all turn by the same angle about their own x axes: one turn for all.
+    const av::Quat turn = av::angle_axis(velocity * 15.0f * dt, av::world_right);
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        av::Transform& wheel = wheels[i]->transform;
+        wheel.local_rotation = glm::normalize(wheel.local_rotation * turn);
+    }
 }
 
 void AIVehicle::CheckDistance()
