@@ -48,6 +48,8 @@ int group_mask(int group);
 // What a Bullet object's user pointer points at.
 enum Owner : int { OwnerCollider = 1, OwnerBody = 2 };
 
+// How far ahead of a moving object its broadphase box reaches, in its half sizes.
+inline constexpr float velocity_prediction = 0.5f;
 // So many static colliders joining at once rebuild RayStatics' tree.
 inline constexpr std::size_t optimise_threshold = 64;
 // A collision starts when the shapes come this close (metres).

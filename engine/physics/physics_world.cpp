@@ -297,6 +297,10 @@ PhysicsWorld::Impl::Impl(World& w) : world(&w)
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep in Bullet; the sync updates their bounds when code moves them.
     dynamics.setForceUpdateAllAabbs(false);
+    // A moving object's box in the broadphase reaches half its size further ahead
+    // in the direction it moves, so that a car at town speeds is put back into the
+    // tree (and its new pairs looked for) every few steps rather than every step.
+    broadphase.setVelocityPrediction(velocity_prediction);
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
     trigger_funcs.install(config, dispatcher);
 }
