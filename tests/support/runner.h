@@ -23,6 +23,12 @@ inline std::filesystem::path avenida_binary()
     return std::filesystem::path(dir ? dir : ".") / "avenida";
 }
 
+// Assignments for env(1) that start avenida rendering off screen on Mesa. Leak checks are
+// off in such a process: at exit LeakSanitizer's stop-the-world tracer now and then
+// crashes while Mesa's rasterizer threads are going away (a signal 11 in the tracer,
+// not a leak). The same code is leak-checked in every run without a renderer.
+inline constexpr const char* offscreen_environment = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+
 // Arguments are quoted for the shell; tests pass only their own paths and names.
 inline RunResult run_avenida(const std::string& arguments)
 {

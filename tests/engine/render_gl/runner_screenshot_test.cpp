@@ -62,7 +62,7 @@ const std::string& gl_missing()
 
 // Runs avenida off screen (or in `environment`, options and assignments of env(1)),
 // with a runtime folder, a preference store and a log of its own.
-RunResult run(const TempDir& dir, const std::string& args, const std::string& environment = "SDL_VIDEODRIVER=offscreen")
+RunResult run(const TempDir& dir, const std::string& args, const std::string& environment = offscreen_environment)
 {
     const std::string command = "env " + environment + " XDG_RUNTIME_DIR=" + dir.path.string() +
                                 " LSAN_OPTIONS=suppressions=" AVENIDA_LSAN_SUPPRESSIONS " " + avenida_binary().string() + " " + args + " --prefs " +
