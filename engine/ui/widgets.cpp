@@ -14,6 +14,14 @@ bool Button::click()
     return true;
 }
 
+void Button::on_enable() { m_enabled_frame = time().frame; }
+
+void Button::update()
+{
+    if (!key.empty() && m_enabled_frame != time().frame && keyboard().key_down(key))
+        click();
+}
+
 void Image::set_fill_amount(float amount) { m_fill_amount = std::isnan(amount) ? 0.0f : clamp01(amount); }
 
 void Slider::clamp_value()
@@ -67,7 +75,8 @@ void InputField::type(const std::string& typed)
 }
 
 using namespace av;
-AV_REGISTER(Button, field("interactable", &Button::interactable), field("on_click", &Button::on_click))
+AV_REGISTER(Button, field("interactable", &Button::interactable), field("on_click", &Button::on_click),
+            field("key", &Button::key))
 AV_REGISTER(Text, field("text", &Text::text), field("font_size", &Text::font_size), field("color", &Text::color))
 AV_REGISTER(Image, field("image_type", &Image::type), field("fill_method", &Image::fill_method),
             field("fill_origin", &Image::fill_origin), field("color", &Image::color),

@@ -15,10 +15,21 @@ class Button : public Component {
 public:
     bool interactable = true;
     ClickEvent on_click;
+    // A key of the keyboard (a name such as "escape") that clicks the button when it
+    // goes down; empty: none.
+    std::string key;
 
     // A click by the player: reaches the bindings and listeners only while the
     // button is active, enabled and interactable. Returns whether it did.
     bool click();
+
+    void on_enable() override;
+    void update() override;
+
+private:
+    // The frame the button last came on: a key that went down before the frame
+    // began was pressed while the button was not there.
+    unsigned long long m_enabled_frame = 0;
 };
 
 class Text : public Component {

@@ -60,6 +60,19 @@ TEST_F(RunnerTest, AMoneyDisplayWithoutADataObjectKeepsTheSavedBalance)
     EXPECT_EQ(second.field("Canvas/Dinheiro", "Text", "text"), "R$\u00A035.000");
 }
 
+TEST_F(RunnerTest, AScriptsKeyReachesTheButtonOfThatKey)
+{
+    std::string scene_text = money_scene;
+    const std::string button = "{\"type\": \"Button\", ";
+    scene_text.replace(scene_text.find(button), button.size(), button + "\"key\": \"b\", ");
+    auto scene = dir.file("tecla.json", scene_text);
+    auto script = dir.file("s.jsonl", "{\"frame\": 2, \"key_held\": \"b\", \"frames\": 5}\n");
+    run("run " + scene.string() + " --frames 10 --script " + script.string() + " --prefs " +
+        (dir.path / "p.db").string() + " --dump " + (dir.path / "d").string());
+    ASSERT_EQ(last_exit, 0);
+    EXPECT_EQ(Dump::last_of(dir.path / "d").state["preferences"]["Dinheiro"], 35000) << "one click for a key held down";
+}
+
 TEST_F(RunnerTest, ABadScriptStopsBeforeTheFirstFrame)
 {
     auto script = dir.file("bad.jsonl", "{\"frame\": 1, \"click\": \"Canvas/Bonus\"}\n{\"frame\": 2, \"clik\": \"x\"}\n");

@@ -59,6 +59,42 @@ TEST_F(WidgetsTest, AButtonCallsItsListenersInOrderOnlyWhileItCanBeClicked)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+TEST_F(WidgetsTest, AButtonsKeyClicksItOnceAsItGoesDownWhileTheButtonCanBeClicked)
+{
+    auto& button = object.add_component<Button>();
+    button.key = "escape";
+    int clicks = 0;
+    button.on_click.add_listener(button, "voltar", [&] { ++clicks; });
+    tick();
+    world.keyboard().press("escape");
+    tick(5);
+    EXPECT_EQ(clicks, 1) << "held down, the key clicked when it went down only";
+    world.keyboard().release("escape");
+    world.keyboard().press("e");
+    tick();
+    EXPECT_EQ(clicks, 1) << "another key";
+    world.keyboard().release("e");
+
+    button.interactable = false;
+    world.keyboard().press("escape");
+    tick();
+    world.keyboard().release("escape");
+    button.interactable = true;
+    object.set_active(false);
+    world.keyboard().press("escape");
+    tick();
+    world.keyboard().release("escape");
+    EXPECT_EQ(clicks, 1) << "neither a button that is not interactable nor an inactive one";
+
+    // The key goes down while the button is off, and a click brings the button on at
+    // the start of that frame: the key was pressed before the button was there.
+    world.keyboard().press("escape");
+    world.queue_input([&] { object.set_active(true); });
+    tick();
+    EXPECT_TRUE(object.active_in_hierarchy());
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WidgetsTest, AnInputFieldCutsAtItsLimitWithoutSplittingACharacter)
 {
     auto& field = object.add_component<InputField>();
