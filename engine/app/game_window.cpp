@@ -1,15 +1,21 @@
 #include "engine/app/game_window.h"
 #include "engine/app/key_names.h"
 #include "engine/core/world.h"
+#include "engine/vehicle/vehicle_input.h"
 
 #include <SDL.h>
 
 namespace av {
 
-GameWindow::GameWindow(World& world) : m_world(world), m_ui(world) {}
+GameWindow::GameWindow(World& world) : m_world(world), m_ui(world)
+{
+    // On-screen pedals are held while a pointer or a finger holds their button.
+    set_held_query([this](const Button& button) { return m_ui.held(button); });
+}
 
 GameWindow::~GameWindow()
 {
+    set_held_query({});
     if (m_renderer)
         m_world.remove_system(*m_renderer);
     m_renderer.reset(); // its GL objects go while the context lives

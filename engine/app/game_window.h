@@ -3,7 +3,8 @@
 // world, and the frame loop with real time. Each frame: SDL's events (keys into the
 // world's keyboard, pointers and typing into the interface), the world's frame of
 // the time that really passed, then the picture and the swap.
-// F11 switches between the window and the full screen.
+// F11 switches between the window and the full screen. While it is open, on-screen
+// pedals (HoldButton) are held by the pointers and fingers on their buttons.
 #include "engine/app/ui_input.h"
 #include "engine/app/window.h"
 #include "engine/render/opengl/gl_renderer.h"

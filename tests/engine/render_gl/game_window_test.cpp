@@ -3,6 +3,7 @@
 #include "engine/app/game_window.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/vehicle_input.h"
 #include "tests/support/world_fixture.h"
 
 #include <SDL.h>
@@ -144,6 +145,47 @@ TEST_F(GameWindowTest, AMouseClickAndATouchAtTheButtonReachIt)
     push(finger);
     game.frame(1.0f / 60.0f);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(GameWindowTest, AnOnScreenPedalIsHeldWhileAPointerOrAFingerHoldsIt)
+{
+    int clicks = 0;
+    Button& b = button(&clicks);
+    HoldButton& pedal = b.game_object().add_component<HoldButton>();
+    push(mouse(SDL_MOUSEBUTTONDOWN, {320, 180}));
+    game.frame(1.0f / 60.0f);
+    EXPECT_TRUE(pedal.pressed());
+    push(mouse(SDL_MOUSEBUTTONUP, {320, 180}));
+    game.frame(1.0f / 60.0f);
+    EXPECT_FALSE(pedal.pressed());
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    push(finger);
+    game.frame(1.0f / 60.0f);
+    EXPECT_TRUE(pedal.pressed());
+    finger.type = SDL_FINGERUP;
+    push(finger);
+    game.frame(1.0f / 60.0f);
+    EXPECT_FALSE(pedal.pressed());
+}
+
+TEST(GameWindowDefaults, TheGameOpensInAResizableWindowOf1280By720)
+{
+    World world;
+    GameWindow game(world);
+    WindowOptions options;
+    options.visible = false;
+    options.offscreen = true;
+    std::string error;
+    if (!game.open(options, error))
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+    const DrawableSize size = game.window().window_size();
+    EXPECT_EQ(size.width, 1280);
+    EXPECT_EQ(size.height, 720);
+    EXPECT_TRUE(SDL_GetWindowFlags(game.window().handle()) & SDL_WINDOW_RESIZABLE);
 }
 
 TEST_F(GameWindowTest, WhileAFieldHasTheKeyboardLettersAreTextNotKeys)
