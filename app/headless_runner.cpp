@@ -1,31 +1,17 @@
 #include "app/headless_runner.h"
-#include "engine/app/window.h"
+#include "app/offscreen_pictures.h"
+#include "app/option_values.h"
 #include "engine/core/log.h"
-#include "engine/render/opengl/gl_renderer.h"
+#include "engine/render/opengl/renderer.h"
 #include "engine/scene/state_dump.h"
 #include "engine/ui/widgets.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 
 namespace av {
 namespace {
-
-bool parse_number(const std::string& text, double& out)
-{
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-bool parse_count(const std::string& text, unsigned long long& out)
-{
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
 
 // An object by path in any scene, active or not.
 GameObject* object_at(World& world, const std::string& path)
@@ -48,8 +34,6 @@ public:
     ~Runner()
     {
         m_session.world().remove_system(m_null_renderer);
-        m_gl.reset(); // the renderer's GL objects go before its context
-        m_window.reset();
     }
 
     int run()
@@ -103,33 +87,17 @@ private:
     // Screenshots render with OpenGL off screen; a run without them never touches GL.
     bool open_renderer()
     {
-        WindowOptions window;
-        window.width = m_options.screen_width;
-        window.height = m_options.screen_height;
-        window.visible = false;
-        window.offscreen = true;
-        window.vsync = false;
         std::string error;
-        m_window = Window::open(window, error);
-        if (m_window) {
-            try {
-                m_gl = std::make_unique<GlRenderer>();
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-        }
-        if (!m_gl) {
+        m_pictures = OffscreenPictures::open(m_options.screen_width, m_options.screen_height, error);
+        if (!m_pictures)
             std::cerr << "cannot render screenshots: " << error << "\n";
-            return false;
-        }
-        return true;
+        return m_pictures != nullptr;
     }
 
     void take(const Screenshot& shot)
     {
-        const Picture picture = m_gl->render_picture(m_session.world(), m_options.screen_width, m_options.screen_height);
         std::string error;
-        if (!picture.write_png(shot.file, &error)) {
+        if (!m_pictures->write(m_session.world(), shot.file, error)) {
             std::cerr << "screenshot of frame " << shot.frame << ": " << error << "\n";
             m_screenshot_failed = true;
         }
@@ -234,8 +202,7 @@ private:
     std::vector<ScriptEvent> m_events;
     NullRenderer m_null_renderer; // outlives the session's world
     GameSession m_session;
-    std::unique_ptr<Window> m_window;
-    std::unique_ptr<GlRenderer> m_gl;
+    std::unique_ptr<OffscreenPictures> m_pictures;
     bool m_screenshot_failed = false;
     std::vector<std::pair<std::string, unsigned long long>> m_held; // key, first frame it is no longer held
     std::vector<std::string> m_notes;
@@ -302,13 +269,8 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
             shot.file = v.substr(colon + 1);
             o.screenshots.push_back(shot);
         } else if (a == "--screen-size") {
-            const std::size_t x = value(v) ? v.find('x') : std::string::npos;
-            unsigned long long w = 0, h = 0;
-            if (x == std::string::npos || !parse_count(v.substr(0, x), w) || !parse_count(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 8192 || h > 8192)
+            if (!value(v) || !parse_screen_size(v, o.screen_width, o.screen_height))
                 return "--screen-size needs WIDTHxHEIGHT in pixels, 16 to 8192 each";
-            o.screen_width = static_cast<int>(w);
-            o.screen_height = static_cast<int>(h);
         } else if (a == "--prefs") {
             if (!value(v))
                 return "--prefs needs a file";

@@ -131,8 +131,8 @@ TEST(Play, WithoutADisplayPlaysTheHeadlessDemo)
 {
     TempDir dir;
     for (const char* environment : {"-u DISPLAY -u WAYLAND_DISPLAY", "-u WAYLAND_DISPLAY DISPLAY=:97"}) {
-        const RunResult r = run(dir, "play", environment);
-        EXPECT_EQ(r.exit_code, 0) << environment << ": " << r.output;
+        const RunResult r = run(dir, "play --no-pictures --time-limit 0.5", environment);
+        EXPECT_EQ(r.exit_code, 1) << environment << ": " << r.output; // stopped at its time limit
         EXPECT_NE(r.output.find("headless demo"), std::string::npos) << environment << ": " << r.output;
     }
     EXPECT_EQ(run(dir, "play --janela").exit_code, 2);

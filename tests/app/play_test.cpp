@@ -1,0 +1,62 @@
+// avenida play with no window: the demo's autopilot plays a small town of its own
+// (cidade_demo.json: a garage of two cars, the mail job, the demo route) to the end.
+#include "tests/support/runner.h"
+#include "tests/support/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace av::test;
+
+namespace {
+
+const std::string town = AVENIDA_TEST_APP_DIR "/cidade_demo.json";
+
+class PlayTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    // The demo in the test's folder: its log, and the store a player's game would use.
+    RunResult play(const std::string& args)
+    {
+        return run_avenida("play --headless --no-pictures --log " + (dir.path / "avenida.log").string() + " " + args);
+    }
+};
+
+TEST_F(PlayTest, TheAutopilotBuysCarOneDrivesTheRouteAndIsPaidForTheMail)
+{
+    const RunResult r = play("--scene " + town + " --prefs " + (dir.path / "p.db").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const char* line : {"  result: job paid\n", "  balance before: R$\u00A00\n", "  car bought: car 1 for R$\u00A020.000\n",
+                             "  job paid: R$\u00A01.500\n", "  balance after: R$\u00A016.500\n", "  AI cars spawned: 0\n",
+                             "not needed: the menu's button Jogar\n", " s: the car at the end of RotaDemo/Entrega\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+TEST_F(PlayTest, TheDemoNeverTouchesThePlayersOwnStore)
+{
+    const auto players = dir.path / "jogador.db";
+    ScopedEnv store("AVENIDA_PREFS", players.string().c_str());
+    const RunResult r = play("--time-limit 1 --scene " + town);
+    EXPECT_NE(r.output.find("(a store of this run's own, removed at its end)"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(players)) << r.output;
+}
+
+TEST_F(PlayTest, AStuckRunEndsAtTheTimeLimitNamingTheStepItWaitsFor)
+{
+    const RunResult r = play("--scene " + town + " --time-limit 3 --prefs " + (dir.path / "p.db").string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("  result: stopped at the time limit of 3.0 game seconds, waiting for the car at the end of "
+                            "RotaDemo/Ida\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("  game seconds: 3.0\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  car bought: car 1 for R$\u00A020.000\n"), std::string::npos) << r.output;
+}
+
+TEST_F(PlayTest, BadOptionsStopBeforeAnything)
+{
+    for (const char* bad : {"--janela", "--time-limit 0", "--time-limit x", "--picture-size 10x10", "--picture-every -1",
+                            "--seed", "--scene"})
+        EXPECT_EQ(play(bad).exit_code, 2) << bad;
+}
+
+}
