@@ -563,6 +563,7 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     if (m_opaque_batches < m_batches.size()) {
+        m_lit.use(); // the sky's program is bound now
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
