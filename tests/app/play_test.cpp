@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace av::test;
 
 namespace {
@@ -29,6 +32,39 @@ TEST_F(PlayTest, TheAutopilotBuysCarOneDrivesTheRouteAndIsPaidForTheMail)
                              "  job paid: R$\u00A01.500\n", "  balance after: R$\u00A016.500\n", "  AI cars spawned: 0\n",
                              "not needed: the menu's button Jogar\n", " s: the car at the end of RotaDemo/Entrega\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+// The shipped game from its menu: the loading screen, the town's garage and its demo route.
+TEST_F(PlayTest, TheShippedTownIsPlayedFromTheMenuToAPaidDelivery)
+{
+    const RunResult r = play("--prefs " + (dir.path / "p.db").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const char* line : {"  result: job paid\n", "  0.0 s: the menu's button Jogar\n", " s: the loading screen (carregando_cidade)\n",
+                             "  car bought: car 1 for R$", "  job paid: R$"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+TEST_F(PlayTest, PicturesAreTakenEveryFewGameSecondsAndAtTheSteps)
+{
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"); // see offscreen_environment
+    const auto pictures = dir.path / "fotos";
+    const RunResult r = run_avenida("play --headless --scene " + town + " --prefs " + (dir.path / "p.db").string() +
+                                    " --log " + (dir.path / "avenida.log").string() + " --pictures " + pictures.string() +
+                                    " --picture-every 5 --picture-size 320x180");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    if (r.output.find("no pictures: ") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL here: " << r.output;
+    std::set<std::string> names;
+    for (auto& f : std::filesystem::directory_iterator(pictures))
+        names.insert(f.path().filename().string());
+    for (const char* name : {"0005.0.png", "0010.0.png", "0015.0.png"})
+        EXPECT_TRUE(names.contains(name)) << name;
+    for (const char* step : {"-garagem.png", "-comprado.png", "-dirigindo.png", "-correios.png", "-destino.png", "-pago.png"})
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return n.ends_with(step); }), 1) << step;
+    EXPECT_NE(r.output.find("  pictures: " + std::to_string(names.size()) + " in " + pictures.string() + "\n"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(PlayTest, TheDemoNeverTouchesThePlayersOwnStore)
