@@ -1,22 +1,34 @@
 #!/usr/bin/env python3
-"""Writes the town, content/scenes/cidade.json: a grid of one-way streets whose
-directions alternate (so every junction has at most two approaches and the cars
-waiting at one never stand in the way of the cars turning from the other),
-waypoint chains that branch at every junction, traffic lights at the junctions of
-two approaches, a spawn point on every street under one controller, activation
-zones over nine districts, and the player's car parked off the road.
+"""Writes the town, content/scenes/cidade.json, and the materials it wears: a grid of
+one-way streets whose directions alternate (so every junction has at most two
+approaches and the cars waiting at one never stand in the way of the cars turning
+from the other), waypoint chains that branch at every junction, traffic lights at
+the junctions of two approaches, a spawn point on every street under one controller,
+activation zones over nine districts; around them the town's looks (cidade/paisagem.py),
+the car dealer where the player starts (cidade/garagem.py), the driving HUD
+(cidade/hud.py) and the jobs with the demo route (cidade/trabalhos.py).
 
     python3 traffic/tools/gerar_cidade.py [--size 20] [--block 100] [--out content/scenes/cidade.json]
 
+It reads the player car template at generation time: run it again after the template
+changes.
+
 Layers: cars on "Traffic", stop boxes on "Default" (the cars' sensor rays meet them
-while they are enabled), and every other trigger volume of the traffic (waypoints,
-spawn points, zones, fine zones) on "Ignore Raycast", so that no car brakes for them.
-Posts and buildings sit far enough from the lanes that the rays never reach them.
+while they are enabled), and every other trigger volume (waypoints, spawn points,
+zones, fine zones, job zones) on "Ignore Raycast", so that no car brakes for them.
+Posts, trees and buildings sit far enough from the lanes that the rays never reach
+them, and on "Ignore Raycast" too.
+
+The town opens on the dealer with every player car switched off, so the traffic
+waits switched off as well: the chosen car's culling component switches it on once
+the car drives, and the controller finds the player when it wakes.
 """
 import argparse
 import json
 import math
 import os
+
+from cidade import comum, garagem, hud, imagens, paisagem, trabalhos
 
 LANE = 0.0         # one lane, on the street's centre line
 EXIT = 14.0        # first waypoint of a lane, after the junction it leaves
@@ -32,20 +44,6 @@ SLAB_Y, SLAB_H = 1.2, 0.4
 
 def r(v):
     return round(v, 3)
-
-
-# The buttons that the player's car looks up by name for its doors, hood and trunk.
-PANELS = [("CAPO1", "Capô"), ("PORTADIREITO", "Porta dianteira direita"), ("PORTAESQUERDO", "Porta dianteira esquerda"),
-          ("PORTAATRASDIREITO1", "Porta traseira direita"), ("PORTAATRASESQUERDO", "Porta traseira esquerda"),
-          ("PortaMala", "Porta-malas")]
-
-
-def hud():
-    buttons = [{"name": name, "position": [0, 150 - 60 * k, 0],
-                "components": [{"type": "Image", "color": [0.15, 0.15, 0.2, 0.85]}, {"type": "Button"}],
-                "children": [{"name": "Rotulo", "components": [{"type": "Text", "text": label, "font_size": 24}]}]}
-               for k, (name, label) in enumerate(PANELS)]
-    return {"name": "HUD", "layer": "UI", "children": [{"name": "Portas", "position": [-560, 0, 0], "children": buttons}]}
 
 
 def main():
@@ -146,6 +144,7 @@ def main():
                 {"vehiclePrefab": "trafego_picape", "chanceInstantiate": 2}],
             "minDistanceToInstantiate": 40, "distanceToDestroy": 200, "timeToIntantiate": 4,
             "timeToCheck": 2, "canInstantiate": False, "maxVehicles": 30}],
+        "active": False,
         "children": spawns}
 
     zones = []
@@ -164,7 +163,7 @@ def main():
 
     # Traffic lights at every junction of two approaches, one light each; the
     # groups start at different lights.
-    crossings = []
+    crossings, stop_lines = [], []
     for i in range(n):
         for j in range(n):
             approaches = incoming(i, j)
@@ -174,6 +173,7 @@ def main():
             lights, children = [], []
             for k, p in enumerate(approaches):
                 (x, z), d = lane_point(p, (i, j), block - STOP)
+                stop_lines.append(lane_point(p, (i, j), block - STOP - 0.6))
                 cxz = node(i, j)
                 s = "S%d" % k
                 base = "Cruzamentos/%s/%s/" % (name, s)
@@ -191,41 +191,81 @@ def main():
                                 "currentTrafficGreen": (i + j) % len(approaches)}],
                 "children": children})
 
-    # A building in the middle of every block, well away from the lanes.
-    blocks = []
-    for i in range(n - 1):
-        for j in range(n - 1):
-            (x, z) = node(i, j)
-            h = 8 + ((i * 7 + j * 13) % 5) * 6
-            blocks.append({"name": "Predio%d_%d" % (i, j), "position": [r(x + block / 2), r(h / 2), r(z + block / 2)],
-                           "scale": [r(block * 0.6), h, r(block * 0.6)],
-                           "components": [{"type": "BoxCollider"},
-                                          {"type": "MeshRenderer", "materials": ["materials/concreto.json"]}]})
+    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+    # The dealer's exit leads onto the northbound street east of its block.
+    ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 6)]
+    mundo_trabalhos, hud_trabalhos, reservas = trabalhos.trabalhos(lane_point, ida)
+    chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, reservas + [garagem.PATIO])
+    carros = len(garagem.CARROS)
 
     size = 2 * half + 2 * block
-    px, pz = node(n // 2 - 1, n // 2 - 1)
     scene = {
         "name": "cidade",
-        "description": "The town: a %dx%d grid of streets %g m apart with traffic. Written by "
-                       "traffic/tools/gerar_cidade.py; edit that and run it again." % (n, n, block),
+        "description": "The town: a %dx%d grid of streets %g m apart with traffic, opening on the car dealer at its "
+                       "middle. Written by traffic/tools/gerar_cidade.py; edit that and run it again." % (n, n, block),
         "objects": [
-            {"name": "Sol", "rotation": [50, 30, 0],
-             "components": [{"type": "Light", "light_type": "Directional", "shadows": "Soft"}]},
+            {"name": "DATA", "tag": "DATA", "components": [{"type": "DataGame"}]},
+            {"name": "Sol", "rotation": [42, -38, 0],
+             "components": [{"type": "Light", "light_type": "Directional", "intensity": 1.05, "color": [1, 0.97, 0.9],
+                             "shadows": "Soft"}, {"type": "Sombras", "sol": "Sol"}]},
             {"name": "Chao", "position": [0, -0.5, 0],
-             "components": [{"type": "BoxCollider", "size": [r(size), 1, r(size)]},
-                            {"type": "MeshRenderer", "materials": ["materials/concreto.json"]}]},
-            # Parked in a block corner, 14 m from both streets, where no turning car comes near.
-            {"template": "carro_jogador", "name": "Carro", "position": [r(px + 14), 0, r(pz + 14)]},
-            hud(),
+             "components": [{"type": "BoxCollider", "size": [r(size), 1, r(size)]}], "children": [chao_visivel]},
+        ] + looks + garagem.garagem(content, equipar) + mundo_trabalhos + [
+            hud.hud(carros, hud_trabalhos, enfeites),
             {"name": "Vias", "children": waypoints},
             controller,
             {"name": "Bairros", "children": zones},
             {"name": "Cruzamentos", "children": crossings},
-            {"name": "Quadras", "children": blocks},
         ]}
     with open(a.out, "w", encoding="utf-8") as f:
         json.dump(scene, f, ensure_ascii=False, indent=1)
         f.write("\n")
+    escrever_materiais(os.path.join(content, "materials"))
+
+
+def equipar(carro, caminho, k):
+    """What a drivable car carries besides the template: its camera, speedometer, the
+    accessories that read the HUD, the proximity button of the trailer's yard, the skin,
+    and what switches the traffic and its own skin button on while it drives."""
+    def achar(o, teste, base):
+        achados = []
+        if teste(o):
+            achados.append(base)
+        for c in o.get("children", []):
+            achados += achar(c, teste, base + "/" + c["name"])
+        return achados
+
+    def tem(tipo):
+        return lambda o: any(c["type"] == tipo for c in o.get("components", []))
+    rodas = achar(carro, tem("WheelCollider"), caminho)
+    escapamento = achar(carro, tem("AudioSource"), caminho)
+    for filho in carro["children"]:
+        if filho["name"] == "Carroceria":
+            filho.setdefault("components", []).append({"type": "URL_texture", "inputText": "HUD/Ajustes/URL_texture"})
+    carro["components"].append({"type": "Velocimetro", "body": caminho, "label": "HUD/Velocimetro"})
+    carro["children"] += [
+        {"name": "Camera", "components": [
+            {"type": "Camera", "field_of_view": 60, "far_clip": 900, "background": [0.33, 0.55, 0.85]},
+            {"type": "FollowCamera", "target": caminho}]},
+        {"name": "Acessorios", "components": [
+            {"type": "SuspAr", "rodas": rodas, "Alltura": "HUD/Ajustes/SuspAr", "min": -0.1, "max": 0.3},
+            {"type": "Abafador", "Audio": escapamento[0], "Botao": "HUD/Ajustes/Abafador", "Volume1": 0.1, "Volume2": 1}]},
+        {"name": "Proximidade", "components": [
+            {"type": "Distancia", "Distacia": 6, "PontoB": "Zonas/Transportadora/Vaga", "Botao": "HUD/Estacionar"}]},
+        {"name": "Ligados", "components": [
+            {"type": "Otimizacao", "DistanciaMaxima": 1000000, "_OBJETOS": ["Trafego", "HUD/Ajustes/Aplicar%02d" % k]}]},
+    ]
+    if k == 0:
+        carro["children"] += trabalhos.equipamento()
+
+
+def escrever_materiais(pasta):
+    for nome, (descricao, cor, textura) in sorted(comum.MATERIAIS.items()):
+        with open(os.path.join(pasta, nome), "w", encoding="utf-8") as f:
+            json.dump({"description": descricao, "color": cor, "main_texture": textura}, f, ensure_ascii=False, indent=1)
+            f.write("\n")
+    for andares in sorted(comum.FACHADAS):
+        imagens.fachada(os.path.join(pasta, "cidade_fachada%d.png" % andares), andares)
 
 
 if __name__ == "__main__":

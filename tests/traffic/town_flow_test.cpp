@@ -1,0 +1,142 @@
+// The town as a new player meets it: it opens on the car dealer, the bonus buys car 1,
+// the start button puts that car on the street with the driving HUD, whose buttons
+// work the car's doors; and the demo route leads through the mail job.
+#include "tests/support/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+using namespace av::test;
+using nlohmann::json;
+
+namespace {
+
+class TownFlowTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    // Runs the town with these script lines and returns the dumps of the frames asked for.
+    std::vector<Dump> run(const std::string& script, int frames, const std::string& at)
+    {
+        const auto file = dir.file("script.jsonl", script);
+        const auto dump = dir.path / "dump.json";
+        auto r = run_avenida("run cidade --frames " + std::to_string(frames) + " --locale pt_BR --script " +
+                             file.string() + " --prefs " + (dir.path / "p.db").string() + " --log " +
+                             (dir.path / "log.txt").string() + " --dump " + dump.string() + " --dump-at " + at);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        const json all = json::parse(read_file(dump));
+        std::vector<Dump> out;
+        for (const json& d : all["dumps"])
+            out.push_back(Dump{d});
+        return out;
+    }
+    static bool active(const Dump& d, const std::string& path) { return d.object(path)->at("active_in_hierarchy"); }
+    static std::vector<std::string> failures(const Dump& d)
+    {
+        std::vector<std::string> out;
+        for (auto& line : d.state["log"])
+            if (line.get<std::string>().find(" failed: ") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
+{
+    const auto d = run(R"({"frame": 5, "click": "Garagem/Bonus"}
+{"frame": 6, "click": "Garagem/Proximo"}
+{"frame": 8, "click": "Garagem/Comprar"}
+{"frame": 12, "click": "Garagem/Começar"}
+{"frame": 20, "click": "HUD/Portas/PORTADIREITO"}
+{"frame": 20, "click": "HUD/Portas/PortaMala"}
+{"frame": 21, "click": "HUD/Portas/PortaMala"})",
+                       200, "1,11,200");
+    ASSERT_EQ(d.size(), 3u);
+    {
+        SCOPED_TRACE("at load: the dealer, no car, no HUD, no traffic");
+        EXPECT_TRUE(active(d[0], "Garagem"));
+        EXPECT_TRUE(active(d[0], "Vitrine/Vitrine00"));
+        EXPECT_FALSE(active(d[0], "HUD"));
+        EXPECT_FALSE(active(d[0], "Trafego"));
+        for (int k = 0; k < 16; ++k) {
+            char path[32];
+            std::snprintf(path, sizeof path, "Carros/Carro%02d", k);
+            EXPECT_FALSE(active(d[0], path)) << path;
+            EXPECT_EQ(d[0].object(path)->at("tag"), "Player") << path;
+        }
+    }
+    {
+        SCOPED_TRACE("bought: car 1 on show, owned, the bonus less its price");
+        EXPECT_EQ(d[1].state["class_values"]["DataGame.Carro1Float"], 1);
+        EXPECT_EQ(d[1].state["class_values"]["DataGame.Result"], 35000 - 15000);
+        EXPECT_TRUE(active(d[1], "Vitrine/Vitrine01"));
+        EXPECT_FALSE(active(d[1], "Vitrine/Vitrine00"));
+    }
+    const Dump& end = d[2];
+    {
+        SCOPED_TRACE("started: car 1 drives, the dealer's canvas is gone, the HUD shows the balance");
+        EXPECT_FALSE(active(end, "Garagem"));
+        EXPECT_TRUE(active(end, "Carros/Carro01"));
+        EXPECT_FALSE(active(end, "Carros/Carro00"));
+        EXPECT_TRUE(active(end, "HUD"));
+        EXPECT_TRUE(active(end, "Trafego")) << "the car's culling switches the traffic on";
+        EXPECT_TRUE(active(end, "HUD/Ajustes/Aplicar01"));
+        EXPECT_FALSE(active(end, "HUD/Ajustes/Aplicar00"));
+        EXPECT_EQ(end.field("HUD/Dinheiro", "Text", "text"), "R$\u00a020.000");
+    }
+    {
+        SCOPED_TRACE("the HUD's buttons reach the car that drives");
+        // Open, the front door turns 70 degrees outward from the car's heading; the
+        // trunk, clicked twice, stays shut.
+        const float car = end.object("Carros/Carro01")->at("rotation")[1];
+        const float door = end.object("Carros/Carro01/PortaDianteiraDireita")->at("rotation")[1];
+        EXPECT_NEAR(std::remainder(car - door, 360.0f), 70.0f, 8.0f);
+        EXPECT_EQ(end.field("Carros/Carro01", "PORTADIREITA", "isOpened"), true);
+        EXPECT_EQ(end.field("Carros/Carro01", "PortaMalaUno", "isOpened"), false);
+        EXPECT_EQ(end.field("Carros/Carro00", "PORTADIREITA", "isOpened"), false);
+    }
+    EXPECT_EQ(failures(end), std::vector<std::string>{});
+}
+
+// The autopilot's route, followed point by point with the car carried along: each
+// zone shows its button while the car stands in it, and the delivery pays.
+TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
+{
+    const Dump town = run("# the town as it loads", 1, "1")[0];
+    std::ostringstream script;
+    int frame = 3;
+    script << R"({"frame": 2, "click": "Garagem/Começar"})" << "\n";
+    auto follow = [&](const std::string& leg) {
+        std::vector<std::string> points;
+        for (auto& o : town.state["objects"]) {
+            const std::string path = o["path"];
+            if (path.rfind("RotaDemo/" + leg + "/", 0) == 0)
+                points.push_back(path);
+        }
+        EXPECT_GE(points.size(), 2u) << leg;
+        for (auto& p : points) {
+            const json& at = town.object(p)->at("position");
+            script << R"({"frame": )" << frame << R"(, "teleport": "Carros/Carro00", "position": [)" << at[0].get<float>()
+                   << ", 0.1, " << at[2].get<float>() << "]}\n";
+            frame += 10;
+        }
+        return frame - 1;
+    };
+    const int in_zone = follow("Ida");
+    script << R"({"frame": )" << in_zone + 1 << R"(, "click": "HUD/Trabalhos/IniciarCorreios"})" << "\n";
+    frame += 5;
+    const int at_destination = follow("Entrega");
+    script << R"({"frame": )" << at_destination + 1 << R"(, "click": "HUD/Trabalhos/PointCorreios/Entregar"})" << "\n";
+    const auto d = run(script.str(), at_destination + 5,
+                       std::to_string(in_zone) + "," + std::to_string(at_destination));
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_TRUE(active(d[0], "HUD/Trabalhos/IniciarCorreios"));
+    EXPECT_TRUE(active(d[1], "HUD/Trabalhos/PointCorreios/Entregar"));
+    EXPECT_TRUE(active(d[1], "Trabalhos/CarroCorreios"));
+    EXPECT_EQ(d[2].state["class_values"]["DataGame.Result"], 1500);
+    EXPECT_FALSE(active(d[2], "HUD/Trabalhos/PointCorreios"));
+}
+
+}

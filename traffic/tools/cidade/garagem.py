@@ -1,0 +1,177 @@
+"""The car dealer on its lot at the middle of the town: a showroom where the sixteen
+cars are shown one at a time on a turntable, the garage's own camera and canvas, and
+the sixteen drivable cars parked at the lot's exit, switched off until the player
+starts with one of them.
+
+Templates have no per-placement overrides, so each drivable car is the player car
+template written out in full, with its own paint on its body panels.
+"""
+import copy
+import json
+import os
+
+from .comum import botao, layout, malha, material, painel, r, texto
+
+# Name, paint and price of every car; car 0 is always owned, car 1 is within the bonus.
+CARROS = [
+    ("Popular Pioneiro", [0.85, 0.85, 0.82], 0), ("Hatch Brisa", [0.15, 0.45, 0.85], 15000),
+    ("Sedã Aurora", [0.75, 0.1, 0.12], 22000), ("Picape Tropeiro", [0.3, 0.45, 0.25], 30000),
+    ("Perua Jangada", [0.9, 0.75, 0.2], 38000), ("Jipe Cerrado", [0.55, 0.4, 0.25], 45000),
+    ("Cupê Estrela", [0.1, 0.1, 0.12], 60000), ("Van Caravela", [0.95, 0.95, 0.95], 75000),
+    ("Utilitário Serrano", [0.35, 0.35, 0.4], 90000), ("Conversível Praia", [0.1, 0.7, 0.75], 120000),
+    ("Sedã Executivo", [0.2, 0.2, 0.35], 150000), ("Hatch Cometa", [0.95, 0.45, 0.1], 200000),
+    ("Picape Gigante", [0.55, 0.1, 0.15], 280000), ("Esportivo Relâmpago", [0.95, 0.85, 0.05], 400000),
+    ("Esportivo Trovão", [0.45, 0.2, 0.65], 600000), ("Supercarro Furacão", [0.85, 0.25, 0.05], 900000),
+]
+PINTURAS = [material("pintura%02d" % k, cor + [1], "The paint of the %s." % nome) for k, (nome, cor, _) in enumerate(CARROS)]
+
+PISO = material("piso_loja", [0.62, 0.6, 0.58], "The showroom's polished floor.")
+VIDRO = material("vidro", [0.55, 0.75, 0.85, 0.35], "The showroom's glass front.")
+ESTRUTURA = material("estrutura", [0.25, 0.27, 0.3], "The showroom's frame and roof.")
+LETREIRO = material("letreiro", [0.1, 0.35, 0.75], "The dealer's sign.")
+GIRATORIA = material("giratoria", [0.55, 0.57, 0.6], "The turntable.")
+FAIXA = "materials/cidade_faixa.json"
+ASFALTO = "materials/cidade_asfalto.json"
+
+SAIDA = (40.0, 0.0, 0.0)   # where the drivable cars stand: the lot's exit, facing the east street
+SAIDA_YAW = 90.0
+LOJA = (-14.0, 0.0, 0.0)   # the showroom's floor centre; the turntable stands on it
+PATIO = (-45.0, -45.0, 45.0, 45.0)  # the whole block: nothing else builds on it
+
+TINTA_MODELO = "materials/carroceria.json"  # the paint the template's panels name
+
+
+def ler_modelo(conteudo, nome):
+    with open(os.path.join(conteudo, "templates", nome + ".json"), encoding="utf-8") as f:
+        return json.load(f)["object"]
+
+
+def reescrever(valor, antes, depois, tinta):
+    """The template's paths re-rooted at the car's own path, its paint replaced."""
+    if isinstance(valor, dict):
+        return {k: reescrever(v, antes, depois, tinta) for k, v in valor.items()}
+    if isinstance(valor, list):
+        return [reescrever(v, antes, depois, tinta) for v in valor]
+    if isinstance(valor, str):
+        if valor == TINTA_MODELO:
+            return tinta
+        if valor.startswith(antes + "/"):
+            return depois + valor[len(antes):]
+    return valor
+
+
+def so_visual(o):
+    """A copy of an object tree with only what draws: for the showroom."""
+    mantidos = [c for c in o.get("components", []) if c["type"] in ("MeshFilter", "MeshRenderer")]
+    v = {k: copy.deepcopy(o[k]) for k in ("name", "position", "rotation", "scale") if k in o}
+    if mantidos:
+        v["components"] = mantidos
+    filhos = [so_visual(c) for c in o.get("children", []) if "template" not in c]
+    if filhos:
+        v["children"] = filhos
+    return v
+
+
+def carro_dirigivel(modelo, k, equipar):
+    nome = "Carro%02d" % k
+    caminho = "Carros/" + nome
+    carro = reescrever(copy.deepcopy(modelo), modelo["name"], caminho, PINTURAS[k])
+    carro.update({"name": nome, "tag": "Player", "active": False, "position": list(SAIDA),
+                  "rotation": [0, SAIDA_YAW, 0]})
+    carro.setdefault("children", [])
+    equipar(carro, caminho, k)
+    return carro
+
+
+def vitrine(modelo):
+    """The sixteen display cars on the turntable, only car 0 shown at load."""
+    carros = []
+    for k in range(len(CARROS)):
+        v = reescrever(so_visual(modelo), "", "", PINTURAS[k])
+        v.update({"name": "Vitrine%02d" % k, "position": [0, 0.25, 0], "rotation": [0, 0, 0]})
+        if k:
+            v["active"] = False
+        carros.append(v)
+    return {"name": "Vitrine", "position": [LOJA[0], 0, LOJA[2]], "rotation": [0, 200, 0],
+            "components": [{"type": "RotacaoCarro", "velocidade": 3}], "children": carros}
+
+
+def loja():
+    """The showroom: an open-air stage with the turntable under the sun, a back wall
+    with the dealer's sign, and the lot around it."""
+    x, z = LOJA[0], LOJA[2]
+    partes = [
+        malha("Patio", "Box", ASFALTO, [0, 0.09, 0], [88, 0.02, 88], sombra=False),
+        malha("Palco", "Box", PISO, [x, 0.12, z], [22, 0.2, 22], sombra=False),
+        malha("Giratoria", "Cylinder", GIRATORIA, [x, 0.24, z], [7.5, 0.12, 7.5], sombra=False),
+        malha("Painel", "Box", ESTRUTURA, [x - 10.5, 1.4, z], [0.4, 2.4, 16]),
+        malha("Letreiro", "Box", LETREIRO, [x - 10.25, 1.6, z], [0.15, 1.2, 14], sombra=False),
+    ]
+    # Painted bays along the lot's north and south sides, and the lane to the exit.
+    for lado, zz in (("Norte", 36.0), ("Sul", -36.0)):
+        for b in range(9):
+            partes.append(malha("Vaga%s%d" % (lado, b), "Box", FAIXA, [-30 + 7 * b, 0.105, zz], [0.15, 0.01, 10], sombra=False))
+    partes.append(malha("SetaSaida", "Box", FAIXA, [SAIDA[0] - 8, 0.105, 0], [6, 0.01, 0.3], sombra=False))
+    return {"name": "Concessionaria", "children": partes}
+
+
+def estacionados(modelo):
+    """A few cars for sale parked in the lot's bays, so the lot looks alive."""
+    carros = []
+    for n, (k, x, z, yaw) in enumerate(((3, -26.5, 36, 0), (9, -5.5, 36, 180), (12, 8.5, -36, 0), (5, 22.5, -36, 180))):
+        v = reescrever(so_visual(modelo), "", "", PINTURAS[k])
+        v.update({"name": "Estacionado%d" % n, "position": [x, 0.1, z], "rotation": [0, yaw, 0]})
+        carros.append(v)
+    return {"name": "Estacionados", "children": carros}
+
+
+def canvas():
+    """The garage's interface; the root `Garagem` that the start button switches off."""
+    cor_botao, cor_comprar, cor_comecar = [0.16, 0.18, 0.24, 0.92], [0.12, 0.6, 0.25], [0.15, 0.4, 0.85]
+    sel = ("Garagem", "SeleçaoCarros")
+    avisos = [texto("Aviso%02d" % k, "Dinheiro insuficiente para o %s" % nome, 24,
+                    layout((0.5, 0), (900, 36), (0, 18)), cor=[1, 0.45, 0.4], active=False)
+              for k, (nome, _, _) in enumerate(CARROS)]
+    filhos = [
+        painel("Topo", layout((0.5, 1), (1280, 96), (0, 0), pivot=(0.5, 1)), [0.05, 0.07, 0.1, 0.75]),
+        texto("Titulo", "Avenida Automóveis", 40, layout((0.5, 1), (600, 60), (0, -18), pivot=(0.5, 1))),
+        texto("Saldo", "R$ 0", 34, layout((0, 1), (360, 56), (28, -20), pivot=(0, 1), alinhamento="MiddleLeft"),
+              extra_componente={"type": "Dinheiro", "MoneyUI": "Garagem/Saldo"}),
+        botao("Bonus", "Bônus +R$ 35.000", layout((1, 1), (260, 56), (-24, -20), pivot=(1, 1)), [0.6, 0.45, 0.05, 0.95],
+              [("Garagem/Saldo", "Dinheiro", "DINHEIROPOW")]),
+        botao("Anterior", "« Anterior", layout((0, 0.5), (190, 72), (28, 0), pivot=(0, 0.5)), cor_botao,
+              [sel + ("Anterior",)], tamanho=28),
+        botao("Proximo", "Próximo »", layout((1, 0.5), (190, 72), (-28, 0), pivot=(1, 0.5)), cor_botao,
+              [sel + ("Proximo",)], tamanho=28),
+        painel("Base", layout((0.5, 0), (520, 190), (0, 60), pivot=(0.5, 0)), [0.05, 0.07, 0.1, 0.72]),
+        texto("PrecoRotulo", "Preço (R$)", 22, layout((0.5, 0), (300, 30), (0, 212)), cor=[0.8, 0.85, 0.9]),
+        texto("Preco", "0", 40, layout((0.5, 0), (400, 50), (0, 176))),
+        botao("Comprar", "Comprar", layout((0.5, 0), (300, 70), (0, 110)), cor_comprar, [sel + ("Comprar1",)], tamanho=30),
+        botao("Começar", "Começar", layout((0.5, 0), (300, 70), (0, 110)), cor_comecar, tamanho=30),
+        {"name": "SemDinheiro", "children": avisos},
+    ]
+    for f in filhos:
+        extra = f.pop("extra_componente", None)
+        if extra:
+            f["components"].append(extra)
+    camera = {"name": "CameraLoja", "position": [r(LOJA[0] + 7.5), 2.6, r(LOJA[2] - 5.0)], "rotation": [11, -56, 0],
+              "components": [{"type": "Camera", "field_of_view": 50, "far_clip": 800, "background": [0.33, 0.55, 0.85],
+                              "depth": 10}]}
+    garagem = {
+        "type": "SeleçaoCarros", "BotaoProximo": "Garagem/Proximo", "BotaoAnterior": "Garagem/Anterior",
+        "Veiculos": ["Vitrine/Vitrine%02d" % k for k in range(len(CARROS))],
+        "ValorVeiculos": [p for _, _, p in CARROS],
+        "DinheiroInsuficiente": ["Garagem/SemDinheiro/Aviso%02d" % k for k in range(len(CARROS))],
+        "BotaoComprar": "Garagem/Comprar", "BotaoComeçar": "Garagem/Começar", "ValorVeiculosUI": "Garagem/Preco",
+        "QuantidadeVeiculos": len(CARROS) - 1, "Loadings": ["Garagem"],
+        "VeiculosCena": ["Carros/Carro%02d" % k for k in range(len(CARROS))], "PRONTO": ["HUD"]}
+    return {"name": "Garagem", "layer": "UI",
+            "components": [{"type": "Canvas"}, garagem], "children": [camera] + filhos}
+
+
+def garagem(conteudo, equipar):
+    """The dealer's objects. `equipar(car, path, k)` adds to drivable car k what it
+    carries besides the template's (its camera, accessories, jobs' equipment)."""
+    modelo = ler_modelo(conteudo, "carro_jogador")
+    carros = {"name": "Carros", "children": [carro_dirigivel(modelo, k, equipar) for k in range(len(CARROS))]}
+    return [loja(), vitrine(modelo), estacionados(modelo), carros, canvas()]

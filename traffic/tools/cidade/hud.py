@@ -1,0 +1,96 @@
+"""The driving HUD, `HUD`: switched on by the garage's start button after the chosen
+car. Laid out from the window's corners and edges, so that it fits any window from
+800 x 600 up.
+
+    top left      money, the job's instructions under it
+    top right     Menu (Escape) and the three quality levels
+    left          doors, hood and trunk
+    right         air suspension, muffler, skin address
+    bottom left   steering buttons        bottom right   pedals and handbrake
+    bottom middle speedometer, job buttons above it
+"""
+from .comum import botao, cheio, layout, painel, texto
+
+ESCURO = [0.08, 0.1, 0.14, 0.78]
+BOTAO = [0.16, 0.19, 0.26, 0.9]
+TRABALHO = [0.85, 0.6, 0.05, 0.95]
+PEDAL = [0.2, 0.22, 0.28, 0.85]
+
+# The buttons that the player's car looks up by name for its doors, hood and trunk.
+PANELS = [("CAPO1", "Capô"), ("PORTADIREITO", "Porta diant. dir."), ("PORTAESQUERDO", "Porta diant. esq."),
+          ("PORTAATRASDIREITO1", "Porta tras. dir."), ("PORTAATRASESQUERDO", "Porta tras. esq."),
+          ("PortaMala", "Porta-malas")]
+
+TRABALHOS = ("Trabalhos", "Trabalho")
+
+
+def portas():
+    filhos = [texto("Titulo", "Portas", 20, layout((0, 1), (180, 28), (0, 0), pivot=(0, 1), alinhamento="MiddleLeft"),
+                    cor=[0.85, 0.88, 0.92])]
+    filhos += [botao(nome, rotulo, layout((0, 1), (180, 44), (0, -34 - 52 * k), pivot=(0, 1)), BOTAO, tamanho=19)
+               for k, (nome, rotulo) in enumerate(PANELS)]
+    return {"name": "Portas", "components": [layout((0, 0.5), (180, 350), (20, 40), pivot=(0, 0.5))], "children": filhos}
+
+
+def ajustes(carros):
+    """Suspension, muffler and the skin: one skin button per car, shown with its car."""
+    pintar = [botao("Aplicar%02d" % k, "Aplicar pintura", layout((0.5, 1), (260, 44), (0, -256), pivot=(0.5, 1)),
+                    [0.12, 0.55, 0.25, 0.95], [("Carros/Carro%02d/Carroceria" % k, "URL_texture", "skin")], tamanho=20,
+                    active=False) for k in range(carros)]
+    return painel("Ajustes", layout((1, 0.5), (300, 320), (-20, 20), pivot=(1, 0.5)), ESCURO, [
+        texto("SuspensaoTitulo", "Suspensão a ar", 20, layout((0.5, 1), (260, 28), (0, -12), pivot=(0.5, 1))),
+        {"name": "SuspAr", "components": [layout((0.5, 1), (260, 30), (0, -46), pivot=(0.5, 1)),
+                                          {"type": "Image", "color": [0.95, 0.7, 0.15]},
+                                          {"type": "Slider", "min_value": -0.1, "max_value": 0.3, "value": 0}]},
+        botao("Abafador", "Abafador", layout((0.5, 1), (260, 44), (0, -92), pivot=(0.5, 1)), BOTAO, tamanho=20),
+        texto("PinturaTitulo", "Pintura da internet (PNG ou JPEG)", 17, layout((0.5, 1), (280, 26), (0, -150), pivot=(0.5, 1)),
+              cor=[0.85, 0.88, 0.92]),
+        {"name": "URL_texture", "components": [layout((0.5, 1), (270, 44), (0, -182), pivot=(0.5, 1)),
+                                               {"type": "Image", "color": [1, 1, 1]},
+                                               {"type": "InputField", "text": "", "character_limit": 2048}],
+         "children": [texto("Dica", "https://...", 18, cor=[0.45, 0.45, 0.45])]},
+    ] + pintar)
+
+
+def qualidade():
+    niveis = [("Baixa", "Low"), ("Media", "Medium"), ("Alta", "High")]
+    rotulos = {"Baixa": "Baixa", "Media": "Média", "Alta": "Alta"}
+    return {"name": "Graficos", "components": [layout((1, 1), (330, 40), (-20, -86), pivot=(1, 1)), {"type": "Graficos"}],
+            "children": [botao(n, rotulos[n], layout((0, 0.5), (104, 40), (113 * k, 0), pivot=(0, 0.5)), BOTAO,
+                               [("HUD/Graficos", "Graficos", op)], tamanho=18) for k, (n, op) in enumerate(niveis)]}
+
+
+def direcao():
+    """Pedals and steering, held while a pointer is down on them."""
+    def pedal(nome, rotulo, rect, cor=PEDAL, tamanho=26):
+        return botao(nome, rotulo, rect, cor, tamanho=tamanho, extras=[{"type": "HoldButton"}])
+    return {"name": "Direcao", "components": [cheio(), {
+        "type": "VehicleInput", "throttle_button": "HUD/Direcao/Acelerador", "brake_button": "HUD/Direcao/Freio",
+        "left_button": "HUD/Direcao/Esquerda", "right_button": "HUD/Direcao/Direita",
+        "handbrake_button": "HUD/Direcao/FreioDeMao"}], "children": [
+        pedal("Esquerda", "«", layout((0, 0), (120, 110), (20, 20), pivot=(0, 0)), tamanho=48),
+        pedal("Direita", "»", layout((0, 0), (120, 110), (150, 20), pivot=(0, 0)), tamanho=48),
+        pedal("Acelerador", "Acelerar", layout((1, 0), (140, 150), (-20, 20), pivot=(1, 0)), [0.1, 0.5, 0.2, 0.88]),
+        pedal("Freio", "Freio", layout((1, 0), (130, 110), (-170, 20), pivot=(1, 0)), [0.6, 0.15, 0.12, 0.88]),
+        pedal("FreioDeMao", "Freio de mão", layout((1, 0), (130, 46), (-170, 140), pivot=(1, 0)), PEDAL, 17)]}
+
+
+def hud(carros, trabalhos, otimizados):
+    """`trabalhos` are the HUD's job objects; `otimizados` the props that switch off
+    far from the player."""
+    return {"name": "HUD", "layer": "UI", "active": False, "components": [
+        {"type": "Otimizacao", "DistanciaMaxima": 260, "_OBJETOS": otimizados}], "children": [
+        painel("FundoDinheiro", layout((0, 1), (300, 64), (20, -18), pivot=(0, 1)), ESCURO),
+        {"name": "Dinheiro", "components": [
+            layout((0, 1), (270, 64), (38, -18), pivot=(0, 1), alinhamento="MiddleLeft"),
+            {"type": "Text", "text": "R$ 0", "font_size": 36, "color": [0.55, 1, 0.6]},
+            {"type": "Dinheiro", "MoneyUI": "HUD/Dinheiro"}]},
+        botao("Menu", "Menu (Esc)", layout((1, 1), (150, 52), (-20, -20), pivot=(1, 1)), [0.5, 0.15, 0.15, 0.9],
+              [("HUD/Menu", "Menu", "ChangeScene", "menu")], tamanho=20, extras=[{"type": "Menu"}], tecla="escape"),
+        qualidade(),
+        portas(),
+        ajustes(carros),
+        direcao(),
+        painel("FundoVelocimetro", layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0)), ESCURO),
+        texto("Velocimetro", "0 km/h", 38, layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0))),
+    ] + trabalhos}

@@ -1,0 +1,158 @@
+"""What the town looks like: grass, asphalt streets with their edge and stop lines,
+pavements, buildings of varied heights and colours, parks, trees and lamp posts.
+
+Nothing here stands where the traffic drives or looks. Streets and pavements are
+drawn only (the ground's collider carries every car); the solid things (buildings,
+trunks, posts) start 4.6 m from a lane's centre line, beyond the 1.9 m that the cars'
+side rays reach, and sit on "Ignore Raycast" all the same, so that a car turning
+past a corner never brakes for one. Buildings keep 8 m from both streets at a
+corner, outside the line a turning car cuts from one lane to the next.
+"""
+import random
+
+from .comum import fachada, malha, material, r
+
+RUA = 3.0             # half the width of a street: one lane of 6 m
+CALCADA_TOPO = 0.08   # the pavement's top above the road
+RECUO = 8.0           # buildings keep this far from a street's centre line
+POSTE = RUA + 1.6     # lamp posts and trees stand this far from the centre line
+
+ASFALTO = material("asfalto", [0.19, 0.19, 0.21], "Streets.")
+FAIXA = material("faixa", [0.92, 0.92, 0.88], "Painted white lines on the streets.")
+CALCADA = material("calcada", [0.66, 0.64, 0.6], "Pavements and kerbs.")
+GRAMA = material("grama", [0.33, 0.52, 0.27], "Grass: the ground between and around the blocks.")
+GRAMA_PARQUE = material("grama_parque", [0.38, 0.6, 0.3], "The lawns of the parks.")
+TRONCO = material("tronco", [0.4, 0.28, 0.18], "Tree trunks.")
+COPAS = [material("copa%d" % k, c, "Tree crowns.") for k, c in
+         enumerate([[0.2, 0.45, 0.18], [0.27, 0.52, 0.2], [0.18, 0.38, 0.2]])]
+POSTE_MAT = material("poste", [0.28, 0.3, 0.32], "Lamp posts.")
+LUMINARIA = material("luminaria", [1.0, 0.95, 0.75], "The lamps of the lamp posts.")
+TELHADO = material("telhado", [0.32, 0.3, 0.3], "Flat roofs.")
+CORES_PREDIOS = [[0.9, 0.84, 0.7], [0.86, 0.58, 0.45], [0.68, 0.78, 0.88], [0.95, 0.88, 0.6], [0.8, 0.8, 0.82],
+                 [0.93, 0.7, 0.64]]
+ANDARES = [2, 3, 4, 6, 8, 12, 16]  # the heights a building can have, in floors of PE_DIREITO
+PE_DIREITO = 3.2
+
+
+def parede(cor, andares):
+    return material("predio%d_%d" % (cor, andares), CORES_PREDIOS[cor], "Building walls, %d floors of windows." % andares,
+                    fachada(andares))
+
+
+def solido(o):
+    """A drawn object that the player's car bumps into and the traffic's rays ignore."""
+    o["layer"] = "Ignore Raycast"
+    o["components"].insert(0, {"type": "BoxCollider"})
+    return o
+
+
+def arvore(nome, x, z, rng):
+    h = rng.uniform(3.0, 4.5)
+    copa = rng.uniform(3.0, 4.2)
+    return [solido(malha(nome + "Tronco", "Cylinder", TRONCO, [x, h / 2, z], [0.35, h, 0.35])),
+            malha(nome + "Copa", "Sphere", rng.choice(COPAS), [x, h + copa * 0.3, z], [copa, copa * 0.9, copa])]
+
+
+def poste(nome, x, z, dx, dz):
+    """A lamp post whose lamp hangs over the street, toward (dx, dz)."""
+    return [solido(malha(nome + "Haste", "Cylinder", POSTE_MAT, [x, 3.5, z], [0.16, 7, 0.16])),
+            malha(nome + "Lampada", "Box", LUMINARIA, [x + dx * 0.9, 6.9, z + dz * 0.9],
+                  [0.3 + 1.5 * abs(dx), 0.14, 0.3 + 1.5 * abs(dz)], sombra=False)]
+
+
+def predio(nome, x0, z0, x1, z1, andares, rng):
+    """A block of flats or offices: walls with a floor of windows every PE_DIREITO, a roof."""
+    w, d = x1 - x0, z1 - z0
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    altura = andares * PE_DIREITO
+    paredes = parede(rng.randrange(len(CORES_PREDIOS)), andares)
+    return [solido(malha(nome, "Box", paredes, [cx, altura / 2, cz], [w, altura, d])),
+            malha(nome + "Telhado", "Box", TELHADO, [cx, altura + 0.15, cz], [w + 0.4, 0.3, d + 0.4])]
+
+
+def sobrepoe(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def quadra(i, j, x0, z0, block, reservas, centro):
+    """What stands on one block: a park or a few buildings, and the props of its pavement."""
+    rng = random.Random(i * 1000 + j)
+    nome = "Q%d_%d" % (i, j)
+    filhos = []
+    livre = [x0 + RECUO, z0 + RECUO, x0 + block - RECUO, z0 + block - RECUO]
+    minhas = [q for q in reservas if sobrepoe(q, livre)]
+    # Towers in the middle of the town, houses and low flats toward its edges.
+    perto = max(0.0, 1.0 - centro / 900.0)
+    if not minhas and rng.random() < 0.14:
+        m = block / 2
+        filhos.append(malha("Gramado", "Box", GRAMA_PARQUE, [x0 + m, CALCADA_TOPO + 0.01, z0 + m],
+                            [block - 2 * RUA - 6, 0.02, block - 2 * RUA - 6], sombra=False))
+        for k in range(rng.randint(7, 11)):
+            filhos += arvore("Arvore%d" % k, x0 + rng.uniform(14, block - 14), z0 + rng.uniform(14, block - 14), rng)
+    else:
+        # The block in a 2 x 2 or 3 x 2 grid of lots, each one built on or left open.
+        nx, nz = rng.choice([(2, 2), (3, 2), (2, 3)])
+        lx, lz = (livre[2] - livre[0]) / nx, (livre[3] - livre[1]) / nz
+        for a in range(nx):
+            for b in range(nz):
+                lote = [livre[0] + a * lx + 1.5, livre[1] + b * lz + 1.5,
+                        livre[0] + (a + 1) * lx - 1.5, livre[1] + (b + 1) * lz - 1.5]
+                if any(sobrepoe(q, lote) for q in minhas) or rng.random() < 0.12:
+                    continue
+                andares = ANDARES[rng.randint(0, 2 + int(4 * perto * perto))]
+                filhos += predio("Predio%d_%d" % (a, b), *lote, andares, rng)
+    # Pavement props, away from the corners where cars turn: a lamp post in the middle
+    # of the south side, two trees on the north side; none in front of a bay.
+    def livre_em(x, z):
+        return not any(sobrepoe(q, [x - 2, z - 2, x + 2, z + 2]) for q in reservas)
+    props = []
+    if livre_em(x0 + block / 2, z0 + POSTE):
+        props += poste("Poste", x0 + block / 2, z0 + POSTE, 0, -1)
+    for k, s in enumerate((0.3, 0.7)):
+        if livre_em(x0 + s * block, z0 + block - POSTE):
+            props += arvore("Arvore%d" % k, x0 + s * block, z0 + block - POSTE, rng)
+    return {"name": nome, "children": filhos}, {"name": nome, "children": props}
+
+
+def cidade(n, block, half, node, aproximacoes, reservas):
+    """The town's drawn objects. `aproximacoes` are (position, heading) of the lanes'
+    stop lines; `reservas` rectangles (x0, z0, x1, z1) that other parts build on.
+    Returns the objects and the paths of the props that switch off with distance."""
+    comprimento = 2 * half + 2 * RUA
+    ruas = []
+    for i in range(n):
+        x, _ = node(i, 0)
+        ruas.append(malha("Coluna%d" % i, "Box", ASFALTO, [x, 0.01, 0], [2 * RUA, 0.02, comprimento], sombra=False))
+    for j in range(n):
+        _, z = node(0, j)
+        ruas.append(malha("Linha%d" % j, "Box", ASFALTO, [0, 0.012, z], [comprimento, 0.02, 2 * RUA], sombra=False))
+
+    calcadas, quadras, props = [], [], []
+    lado = block - 2 * RUA
+    for i in range(n - 1):
+        for j in range(n - 1):
+            x0, z0 = node(i, j)
+            cx, cz = x0 + block / 2, z0 + block / 2
+            # A white frame a little wider than the pavement: its rim is the edge line.
+            calcadas += [
+                malha("Borda%d_%d" % (i, j), "Box", FAIXA, [cx, 0.021, cz], [lado + 0.5, 0.002, lado + 0.5], sombra=False),
+                malha("C%d_%d" % (i, j), "Box", CALCADA, [cx, CALCADA_TOPO / 2, cz], [lado, CALCADA_TOPO, lado], sombra=False)]
+            q, p = quadra(i, j, x0, z0, block, reservas, (cx * cx + cz * cz) ** 0.5)
+            quadras.append(q)
+            if p["children"]:
+                props.append(p)
+
+    faixas = []
+    for k, ((x, z), (dx, dz)) in enumerate(aproximacoes):
+        yaw = 0 if dx == 0 else 90
+        faixas.append(malha("Parada%d" % k, "Box", FAIXA, [x, 0.025, z], [2 * RUA - 0.6, 0.004, 0.5],
+                            rotation=[0, yaw, 0], sombra=False))
+
+    chao_visivel = malha("Grama", "Plane", GRAMA, [0, 0.5, 0], [comprimento + 400, 1, comprimento + 400], sombra=False)
+    objetos = [
+        {"name": "Ruas", "children": ruas + faixas},
+        {"name": "Calcadas", "children": calcadas},
+        {"name": "Quadras", "children": quadras},
+        {"name": "Enfeites", "children": props},
+    ]
+    return chao_visivel, objetos, ["Enfeites/" + p["name"] for p in props]
