@@ -22,11 +22,24 @@ Commands:
                         exits 1 when there is one
   --help                this text
 
-Options of play:
-  --scene NAME          the scene to start in (default: menu)
+Options of play (see docs/headless.md):
+  --scene NAME|FILE     the scene to start in (default: menu)
   --fullscreen          start on the full screen (F11 switches)
-  --headless            the headless demo, even where there is a display
-  --prefs FILE, --locale NAME, --log FILE   as for run
+  --headless            no window even where there is a display: the demo's
+                        autopilot plays from the menu to a paid delivery
+  --prefs FILE          preference store (default: the user's; the headless
+                        demo uses a temporary one of its own)
+  --locale NAME, --log FILE   as for run
+  --seed N              seed of the random generator (the demo's default: 0)
+Options of the headless demo:
+  --pictures DIR        where its pictures go (default: the user's state
+                        folder, avenida/demo/)
+  --no-pictures         none
+  --picture-every S     a picture every S game seconds (default 10; 0: only at
+                        the steps worth a look)
+  --picture-size WxH    the pictures' size (default 1280x720)
+  --time-limit S        game seconds before a stuck demo gives up with exit
+                        code 1 (default 300)
 
 Options of run (see docs/headless.md):
   --frames N            frames to run (default 60)
