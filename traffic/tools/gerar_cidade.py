@@ -195,7 +195,8 @@ def main():
     # The dealer's exit leads onto the northbound street east of its block.
     ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 6)]
     mundo_trabalhos, hud_trabalhos, reservas = trabalhos.trabalhos(lane_point, ida)
-    chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, reservas + [garagem.PATIO])
+    arrows = [lane_point(p, q, 28.0) for p, q in segments]
+    chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, arrows, reservas + [garagem.PATIO])
     carros = len(garagem.CARROS)
 
     size = 2 * half + 2 * block

@@ -66,7 +66,8 @@ def so_visual(o):
     v = {k: copy.deepcopy(o[k]) for k in ("name", "position", "rotation", "scale") if k in o}
     if mantidos:
         v["components"] = mantidos
-    filhos = [so_visual(c) for c in o.get("children", []) if "template" not in c]
+    filhos = [v for v in (so_visual(c) for c in o.get("children", []) if "template" not in c)
+              if "components" in v or "children" in v]
     if filhos:
         v["children"] = filhos
     return v

@@ -2,12 +2,14 @@
 pavements, buildings of varied heights and colours, parks, trees and lamp posts.
 
 Nothing here stands where the traffic drives or looks. Streets and pavements are
-drawn only (the ground's collider carries every car); the solid things (buildings,
-trunks, posts) start 4.6 m from a lane's centre line, beyond the 1.9 m that the cars'
-side rays reach, and sit on "Ignore Raycast" all the same, so that a car turning
+drawn only (the ground's collider carries every car), and the pavements' corners
+are cut back where turning cars cut across; the solid things (buildings, trunks,
+posts) start 5 m from a lane's centre line, beyond the 1.9 m that the cars' side
+rays reach, and sit on "Ignore Raycast" all the same, so that a car turning
 past a corner never brakes for one. Buildings keep 8 m from both streets at a
 corner, outside the line a turning car cuts from one lane to the next.
 """
+import math
 import random
 
 from .comum import fachada, malha, material, r
@@ -15,7 +17,8 @@ from .comum import fachada, malha, material, r
 RUA = 3.0             # half the width of a street: one lane of 6 m
 CALCADA_TOPO = 0.08   # the pavement's top above the road
 RECUO = 8.0           # buildings keep this far from a street's centre line
-POSTE = RUA + 1.6     # lamp posts and trees stand this far from the centre line
+POSTE = RUA + 2.0     # lamp posts and trees stand this far from the centre line
+ESQUINA = 5.0         # the pavement's corners are cut back this far: a turning car cuts across them
 
 ASFALTO = material("asfalto", [0.19, 0.19, 0.21], "Streets.")
 FAIXA = material("faixa", [0.92, 0.92, 0.88], "Painted white lines on the streets.")
@@ -27,7 +30,6 @@ COPAS = [material("copa%d" % k, c, "Tree crowns.") for k, c in
          enumerate([[0.2, 0.45, 0.18], [0.27, 0.52, 0.2], [0.18, 0.38, 0.2]])]
 POSTE_MAT = material("poste", [0.28, 0.3, 0.32], "Lamp posts.")
 LUMINARIA = material("luminaria", [1.0, 0.95, 0.75], "The lamps of the lamp posts.")
-TELHADO = material("telhado", [0.32, 0.3, 0.3], "Flat roofs.")
 CORES_PREDIOS = [[0.9, 0.84, 0.7], [0.86, 0.58, 0.45], [0.68, 0.78, 0.88], [0.95, 0.88, 0.6], [0.8, 0.8, 0.82],
                  [0.93, 0.7, 0.64]]
 ANDARES = [2, 3, 4, 6, 8, 12, 16]  # the heights a building can have, in floors of PE_DIREITO
@@ -61,13 +63,12 @@ def poste(nome, x, z, dx, dz):
 
 
 def predio(nome, x0, z0, x1, z1, andares, rng):
-    """A block of flats or offices: walls with a floor of windows every PE_DIREITO, a roof."""
+    """A block of flats or offices: walls with a floor of windows every PE_DIREITO."""
     w, d = x1 - x0, z1 - z0
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     altura = andares * PE_DIREITO
     paredes = parede(rng.randrange(len(CORES_PREDIOS)), andares)
-    return [solido(malha(nome, "Box", paredes, [cx, altura / 2, cz], [w, altura, d])),
-            malha(nome + "Telhado", "Box", TELHADO, [cx, altura + 0.15, cz], [w + 0.4, 0.3, d + 0.4])]
+    return [solido(malha(nome, "Box", paredes, [cx, altura / 2, cz], [w, altura, d]))]
 
 
 def sobrepoe(a, b):
@@ -114,19 +115,29 @@ def quadra(i, j, x0, z0, block, reservas, centro):
     return {"name": nome, "children": filhos}, {"name": nome, "children": props}
 
 
-def cidade(n, block, half, node, aproximacoes, reservas):
+def seta(nome, x, z, dx, dz):
+    """A chevron painted on a one-way lane, pointing the way the traffic goes: two
+    strokes meeting at its tip."""
+    yaw = math.degrees(math.atan2(dx, dz))
+    tracos = []
+    for lado, giro in (("1", 35), ("2", -35)):
+        # Each stroke's centre lies 0.6 m behind the tip and 0.42 m to its side.
+        s = 1 if giro > 0 else -1
+        ox, oz = -0.42 * s, -0.6
+        tracos.append(malha(nome + lado, "Box", FAIXA, [x + ox * dz + oz * dx, 0.026, z - ox * dx + oz * dz],
+                            [0.3, 0.004, 1.5], rotation=[0, yaw + giro, 0], sombra=False))
+    return tracos
+
+
+def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas):
     """The town's drawn objects. `aproximacoes` are (position, heading) of the lanes'
-    stop lines; `reservas` rectangles (x0, z0, x1, z1) that other parts build on.
+    stop lines, `faixas_setas` those of the lanes' arrows; `reservas` rectangles
+    (x0, z0, x1, z1) that other parts build on.
     Returns the objects and the paths of the props that switch off with distance."""
     comprimento = 2 * half + 2 * RUA
-    ruas = []
-    for i in range(n):
-        x, _ = node(i, 0)
-        ruas.append(malha("Coluna%d" % i, "Box", ASFALTO, [x, 0.01, 0], [2 * RUA, 0.02, comprimento], sombra=False))
-    for j in range(n):
-        _, z = node(0, j)
-        ruas.append(malha("Linha%d" % j, "Box", ASFALTO, [0, 0.012, z], [comprimento, 0.02, 2 * RUA], sombra=False))
-
+    # One sheet of asphalt under the whole grid: the pavements cover all of it but the
+    # streets and the junctions' cut corners.
+    ruas = [malha("Asfalto", "Box", ASFALTO, [0, 0.01, 0], [comprimento, 0.02, comprimento], sombra=False)]
     calcadas, quadras, props = [], [], []
     lado = block - 2 * RUA
     for i in range(n - 1):
@@ -134,9 +145,14 @@ def cidade(n, block, half, node, aproximacoes, reservas):
             x0, z0 = node(i, j)
             cx, cz = x0 + block / 2, z0 + block / 2
             # A white frame a little wider than the pavement: its rim is the edge line.
-            calcadas += [
-                malha("Borda%d_%d" % (i, j), "Box", FAIXA, [cx, 0.021, cz], [lado + 0.5, 0.002, lado + 0.5], sombra=False),
-                malha("C%d_%d" % (i, j), "Box", CALCADA, [cx, CALCADA_TOPO / 2, cz], [lado, CALCADA_TOPO, lado], sombra=False)]
+            # Two crossed slabs: the pavement with its corners cut. Under each a white
+            # slab a little wider, whose rim is the edge line.
+            for eixo, (w, d) in enumerate(((lado - 2 * ESQUINA, lado), (lado, lado - 2 * ESQUINA))):
+                calcadas += [
+                    malha("Borda%d_%d_%d" % (i, j, eixo), "Box", FAIXA, [cx, 0.021 + 0.001 * eixo, cz], [w + 0.5, 0.002, d + 0.5],
+                          sombra=False),
+                    malha("C%d_%d_%d" % (i, j, eixo), "Box", CALCADA, [cx, CALCADA_TOPO / 2, cz], [w, CALCADA_TOPO, d],
+                          sombra=False)]
             q, p = quadra(i, j, x0, z0, block, reservas, (cx * cx + cz * cz) ** 0.5)
             quadras.append(q)
             if p["children"]:
@@ -147,6 +163,9 @@ def cidade(n, block, half, node, aproximacoes, reservas):
         yaw = 0 if dx == 0 else 90
         faixas.append(malha("Parada%d" % k, "Box", FAIXA, [x, 0.025, z], [2 * RUA - 0.6, 0.004, 0.5],
                             rotation=[0, yaw, 0], sombra=False))
+
+    for k, ((x, z), (dx, dz)) in enumerate(faixas_setas):
+        faixas += seta("Seta%d_" % k, x, z, dx, dz)
 
     chao_visivel = malha("Grama", "Plane", GRAMA, [0, 0.5, 0], [comprimento + 400, 1, comprimento + 400], sombra=False)
     objetos = [
