@@ -1,64 +1,14 @@
 // avenida run --screenshot: pictures of the shipped scenes, off screen, without
 // changing anything else about the run.
-#include "engine/app/window.h"
 #include "engine/core/paths.h"
+#include "tests/support/picture.h"
 #include "tests/support/runner.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
-
-#include <set>
 
 using namespace av::test;
 
 namespace {
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool load(const std::filesystem::path& file)
-    {
-        int channels = 0;
-        unsigned char* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
-        if (!data)
-            return false;
-        rgb.assign(data, data + static_cast<std::size_t>(width) * height * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    // Colours at 5 bits a channel: a plain picture has one or two.
-    std::size_t colours() const
-    {
-        std::set<int> seen;
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-            seen.insert((rgb[i] >> 3) << 10 | (rgb[i + 1] >> 3) << 5 | (rgb[i + 2] >> 3));
-        return seen.size();
-    }
-    int bright_pixels(int x0, int y0, int x1, int y1) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-                n += p[0] > 210 && p[1] > 210 && p[2] > 210;
-            }
-        return n;
-    }
-};
-
-// Why this machine cannot make an OpenGL context at all, or "".
-const std::string& gl_missing()
-{
-    static const std::string why = [] {
-        av::WindowOptions o;
-        o.visible = false;
-        o.offscreen = true;
-        o.width = o.height = 16;
-        std::string error;
-        return av::Window::open(o, error) ? std::string() : error;
-    }();
-    return why;
-}
 
 // Runs avenida off screen (or in `environment`, options and assignments of env(1)),
 // with a runtime folder, a preference store and a log of its own.
