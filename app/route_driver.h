@@ -35,7 +35,6 @@ public:
 
     // Stopped at the last point.
     bool arrived() const { return m_arrived; }
-    std::size_t points_passed() const { return m_next; }
 
 private:
     float speed_wanted(const CarView& car) const;

@@ -74,7 +74,6 @@ TEST(RouteDriver, StopsAtTheLastPointOnTheHandbrake)
     EXPECT_TRUE(driver.arrived());
     EXPECT_TRUE(standing.handbrake);
     EXPECT_EQ(standing.brake, 0.0f) << "the brake pedal would back the car up from a stop";
-    EXPECT_EQ(driver.points_passed(), 2u);
 }
 
 TEST(RouteDriver, ACarThatCannotMoveBacksUpAndTriesAgain)
