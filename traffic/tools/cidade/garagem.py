@@ -10,7 +10,7 @@ import copy
 import json
 import os
 
-from .comum import botao, layout, malha, material, painel, r, texto
+from .comum import botao, cheio, layout, malha, material, painel, r, texto
 
 # Name, paint and price of every car; car 0 is always owned, car 1 is within the bonus.
 CARROS = [
@@ -131,7 +131,7 @@ def canvas():
     cor_botao, cor_comprar, cor_comecar = [0.16, 0.18, 0.24, 0.92], [0.12, 0.6, 0.25], [0.15, 0.4, 0.85]
     sel = ("Garagem", "SeleçaoCarros")
     avisos = [texto("Aviso%02d" % k, "Dinheiro insuficiente para o %s" % nome, 24,
-                    layout((0.5, 0), (900, 36), (0, 18)), cor=[1, 0.45, 0.4], active=False)
+                    layout((0.5, 0), (580, 30), (0, 62)), cor=[1, 0.55, 0.5], active=False)
               for k, (nome, _, _) in enumerate(CARROS)]
     filhos = [
         painel("Topo", layout((0.5, 1), (1280, 96), (0, 0), pivot=(0.5, 1)), [0.05, 0.07, 0.1, 0.75]),
@@ -144,18 +144,21 @@ def canvas():
               [sel + ("Anterior",)], tamanho=28),
         botao("Proximo", "Próximo »", layout((1, 0.5), (190, 72), (-28, 0), pivot=(1, 0.5)), cor_botao,
               [sel + ("Proximo",)], tamanho=28),
-        painel("Base", layout((0.5, 0), (520, 190), (0, 60), pivot=(0.5, 0)), [0.05, 0.07, 0.1, 0.72]),
-        texto("PrecoRotulo", "Preço (R$)", 22, layout((0.5, 0), (300, 30), (0, 212)), cor=[0.8, 0.85, 0.9]),
-        texto("Preco", "0", 40, layout((0.5, 0), (400, 50), (0, 176))),
-        botao("Comprar", "Comprar", layout((0.5, 0), (300, 70), (0, 110)), cor_comprar, [sel + ("Comprar1",)], tamanho=30),
-        botao("Começar", "Começar", layout((0.5, 0), (300, 70), (0, 110)), cor_comecar, tamanho=30),
-        {"name": "SemDinheiro", "children": avisos},
+        painel("Base", layout((0.5, 0), (600, 210), (0, 34), pivot=(0.5, 0)), [0.05, 0.07, 0.1, 0.72]),
+        texto("PrecoRotulo", "Preço (R$)", 20, layout((0.5, 0), (300, 28), (0, 220)), cor=[0.8, 0.85, 0.9]),
+        texto("Preco", "0", 38, layout((0.5, 0), (400, 46), (0, 186))),
+        # The garage lights one of the two buttons; the other shows greyed on its slot.
+        painel("VagaComprar", layout((0.5, 0), (250, 64), (-135, 124)), [0.3, 0.32, 0.36, 0.9]),
+        painel("VagaComecar", layout((0.5, 0), (250, 64), (135, 124)), [0.3, 0.32, 0.36, 0.9]),
+        botao("Comprar", "Comprar", layout((0.5, 0), (250, 64), (-135, 124)), cor_comprar, [sel + ("Comprar1",)], tamanho=28),
+        botao("Começar", "Começar", layout((0.5, 0), (250, 64), (135, 124)), cor_comecar, tamanho=28),
+        {"name": "SemDinheiro", "components": [cheio()], "children": avisos},
     ]
     for f in filhos:
         extra = f.pop("extra_componente", None)
         if extra:
             f["components"].append(extra)
-    camera = {"name": "CameraLoja", "position": [r(LOJA[0] + 7.5), 2.6, r(LOJA[2] - 5.0)], "rotation": [11, -56, 0],
+    camera = {"name": "CameraLoja", "position": [r(LOJA[0] + 7.5), 2.6, r(LOJA[2] - 5.0)], "rotation": [14, -56, 0],
               "components": [{"type": "Camera", "field_of_view": 50, "far_clip": 800, "background": [0.33, 0.55, 0.85],
                               "depth": 10}]}
     garagem = {

@@ -29,7 +29,7 @@ def portas():
                     cor=[0.85, 0.88, 0.92])]
     filhos += [botao(nome, rotulo, layout((0, 1), (180, 44), (0, -34 - 52 * k), pivot=(0, 1)), BOTAO, tamanho=19)
                for k, (nome, rotulo) in enumerate(PANELS)]
-    return {"name": "Portas", "components": [layout((0, 0.5), (180, 350), (20, 40), pivot=(0, 0.5))], "children": filhos}
+    return {"name": "Portas", "components": [layout((0, 0.5), (180, 350), (20, -10), pivot=(0, 0.5))], "children": filhos}
 
 
 def ajustes(carros):
