@@ -61,4 +61,36 @@ TEST(ContentPictures, TrafficLightsShowTheirLitLampAndTheOtherDark)
     EXPECT_GT(pad[1], pad[2] + 30) << "the see-through pad";
 }
 
+// Where each scene shows its car at 1280 x 720: glass, tyres and trim are the only
+// near-black things in these pictures, so a car that does not draw, or a camera that
+// looks past it, leaves the rectangle without them.
+TEST(ContentPictures, EveryScenesCarIsWhereItsCameraLooks)
+{
+    if (!gl_missing().empty())
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << gl_missing();
+    struct Shot {
+        const char* scene;
+        int x0, y0, x1, y1;
+    };
+    const Shot shots[] = {
+        {"garagem", 500, 250, 800, 480},      {"garagem_indexada", 500, 250, 800, 480},
+        {"garagem_vitrine", 470, 270, 750, 500}, {"menu", 560, 250, 1000, 520},
+        {"pintura", 560, 240, 970, 460},      {"cidade_teste", 520, 300, 760, 540},
+    };
+    for (const Shot& s : shots) {
+        TempDir dir;
+        const Png png = render(dir, s.scene, 60);
+        if (png.rgb.empty())
+            continue;
+        int dark = 0;
+        for (int y = s.y0; y < s.y1; ++y)
+            for (int x = s.x0; x < s.x1; ++x) {
+                const unsigned char* p = &png.rgb[(static_cast<std::size_t>(y) * png.width + x) * 3];
+                dark += std::max({p[0], p[1], p[2]}) < 40;
+            }
+        const double share = static_cast<double>(dark) / ((s.x1 - s.x0) * (s.y1 - s.y0));
+        EXPECT_GT(share, 0.05) << s.scene;
+    }
+}
+
 }
