@@ -49,8 +49,8 @@ Autopilot::Autopilot(World& world) : m_world(world)
     m_steps = {
         // A demo that starts in the town itself has no menu to go through.
         {"the menu's button Jogar", "menu", [this] { return click("Jogar"); }, [this] { return in_town(); }},
-        {"the loading screen (carregando_cidade)", "carregando",
-         [this] { return m_world.active_scene().name == "carregando_cidade"; }, [this] { return in_town(); }},
+        {"the loading screen (carregando_cidade) under way", "carregando", [this] { return loading(); },
+         [this] { return in_town(); }},
         {"the town with its garage (Garagem)", "garagem", [this] { return in_town(); }},
         {"car 1 on show for sale (Proximo)", "", [this] { return browse_to(1); }},
         {"a balance of car 1's price (Bonus)", "", [this] { return afford(1); }},
@@ -131,6 +131,16 @@ bool Autopilot::in_town()
         m_counting_traffic = true;
     }
     return true;
+}
+
+// Half a second into the loading screen, as far as the load has come by then.
+bool Autopilot::loading()
+{
+    if (m_world.active_scene().name != "carregando_cidade")
+        return false;
+    if (!m_loading_since)
+        m_loading_since = m_world.time().since_start;
+    return m_world.time().since_start - *m_loading_since >= 0.5 - 1e-6;
 }
 
 bool Autopilot::browse_to(int car)

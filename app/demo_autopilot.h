@@ -66,6 +66,7 @@ private:
     };
 
     bool in_town();
+    bool loading();
     bool browse_to(int car);
     bool afford(int car);
     bool bought();
@@ -90,6 +91,7 @@ private:
     Ref<VehicleController> m_car;
     Ref<Component> m_controls; // the autopilot's VehicleInput
     std::optional<RouteDriver> m_driver;
+    std::optional<double> m_loading_since;
     std::optional<float> m_balance_before;
     std::optional<float> m_car_price;
     std::optional<float> m_balance_before_delivery;

@@ -53,7 +53,8 @@ std::string money(const std::optional<float>& amount)
 // Pictures into the folder, named by the game time they show: "0012.5-garagem.png".
 class Pictures {
 public:
-    explicit Pictures(const HeadlessPlayOptions& o) : m_folder(o.pictures.empty() ? log::default_file().parent_path() / "demo" : o.pictures)
+    explicit Pictures(const HeadlessPlayOptions& o)
+        : m_folder(o.pictures.empty() ? log::default_file().parent_path() / "demo" : o.pictures)
     {
         if (!o.take_pictures)
             return;

@@ -39,7 +39,7 @@ TEST_F(PlayTest, TheShippedTownIsPlayedFromTheMenuToAPaidDelivery)
 {
     const RunResult r = play("--prefs " + (dir.path / "p.db").string());
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    for (const char* line : {"  result: job paid\n", "  0.0 s: the menu's button Jogar\n", " s: the loading screen (carregando_cidade)\n",
+    for (const char* line : {"  result: job paid\n", "  0.0 s: the menu's button Jogar\n", " s: the loading screen (carregando_cidade) under way\n",
                              "  car bought: car 1 for R$", "  job paid: R$"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
 }
