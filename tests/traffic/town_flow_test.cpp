@@ -100,6 +100,20 @@ TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
     EXPECT_EQ(failures(end), std::vector<std::string>{});
 }
 
+TEST_F(TownFlowTest, TheHudChoosesTheQualityAndEscapeLeadsBackToTheMenu)
+{
+    const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
+{"frame": 10, "click": "HUD/Graficos/Baixa"}
+{"frame": 20, "click": "HUD/Graficos/Media"}
+{"frame": 30, "key_held": "escape"})",
+                       40, "15,25");
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].state["class_values"]["QualitySettings.level"], 0);
+    EXPECT_EQ(d[1].state["class_values"]["QualitySettings.level"], 1);
+    EXPECT_EQ(d[1].state["scene"], "cidade");
+    EXPECT_EQ(d[2].state["scene"], "menu");
+}
+
 // The autopilot's route, followed point by point with the car carried along: each
 // zone shows its button while the car stands in it, and the delivery pays.
 TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
