@@ -1,136 +1,82 @@
 // Frames per second of the OpenGL renderer at each quality level, 1280 x 720 off
-// screen (Mesa's llvmpipe where there is no GPU), in a town of about 60 buildings
-// with 100 cars driving through it, the sun's shadows and a HUD; and the CPU cost
-// of the same frame without rendering.
+// screen (Mesa's llvmpipe where there is no GPU), in the shipped town "cidade" with
+// 100 AI cars driving on the streets round the player's car (bench/town), seen from
+// behind the car, the sun's shadows and the HUD; and the CPU cost of the same frame
+// without rendering, the baseline the levels are set against.
 //
 //   build/bench/render/render_bench --benchmark_counters_tabular=true
+//   AVENIDA_BENCH_PICTURES=DIR render_bench ...   also writes DIR/town-0.png ... as each level draws it
+#include "bench/town/town_traffic.h"
 #include "engine/app/window.h"
 #include "engine/core/world.h"
-#include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/opengl/camera.h"
 #include "engine/render/opengl/gl.h"
 #include "engine/render/opengl/gl_renderer.h"
-#include "engine/render/opengl/mesh.h"
+#include "engine/render/opengl/renderer.h"
 #include "engine/render/quality_settings.h"
-#include "engine/ui/rect_layout.h"
-#include "engine/ui/widgets.h"
+#include "engine/scene/scene_manager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 namespace {
 
 using namespace av;
 
 constexpr int width = 1280, height = 720;
+constexpr int cars = 100;
+constexpr float frame_seconds = 1.0f / 60.0f;
 
-// Drives round a loop of the town's streets, as the traffic would.
-class Driving : public Component {
-    AV_COMPONENT(Driving)
-public:
-    float angle = 0.0f;
-    float radius = 40.0f;
-    float speed = 0.2f; // radians a second
-    void update() override
+// The town running as the game runs it, its cars driving on the streets nearest
+// the town's middle, seen from a camera over the start of the nearest street, as a
+// player driving into it would see it (above any camera of the town's own).
+struct Town {
+    World world;
+    SceneManager scenes{world};
+    PhysicsWorld physics{world};
+    std::string error;
+
+    Town()
     {
-        angle += speed * time().delta;
-        transform().local_position = Vec3(std::cos(angle) * radius, 0.0f, std::sin(angle) * radius + 60.0f);
-        transform().local_rotation = angle_axis(-glm::degrees(angle), world_up);
+        error = bench::load_town(world, scenes);
+        if (!error.empty())
+            return;
+        const std::vector<bench::Street> near = bench::nearest(bench::streets(world), Vec3(0.0f), cars / 4);
+        if (near.empty()) {
+            error = "the town has no streets";
+            return;
+        }
+        bench::place_cars(world, scenes, near, cars);
+        const Vec3 from = near[0].from->transform.position(), to = near[0].to->transform.position();
+        const Vec3 along = glm::normalize(to - from);
+        GameObject& camera = world.create_object("Camera");
+        camera.transform.local_position = from - along * 10.0f + Vec3(0, 4, 0);
+        camera.transform.local_rotation = look_rotation(along) * euler(12, 0, 0);
+        camera.add_component<Camera>().depth = 100;
+        world.bring_to_life(camera);
+        for (int i = 0; i < 60; ++i) // the cars under way
+            world.frame(frame_seconds);
+    }
+
+    // The interface: the roots on the scenes' "UI" layer.
+    void show_hud(bool on)
+    {
+        constexpr int ui_layer = 5;
+        std::vector<GameObject*> roots;
+        world.for_each_object([&](GameObject& o) {
+            if (!o.parent() && o.layer == ui_layer)
+                roots.push_back(&o);
+        });
+        for (GameObject* o : roots)
+            o->set_active(on);
     }
 };
-
-std::shared_ptr<Material> paint(Vec4 color)
-{
-    auto m = std::make_shared<Material>();
-    m->color = color;
-    return m;
-}
-
-GameObject& part(World& world, GameObject* parent, Mesh::Shape mesh, Vec3 position, Vec3 scale,
-                 std::shared_ptr<Material> material)
-{
-    GameObject& o = world.create_object("Parte", parent);
-    o.transform.local_position = position;
-    o.transform.local_scale = scale;
-    o.add_component<MeshFilter>().mesh = mesh;
-    o.add_component<MeshRenderer>().set_shared_material(std::move(material));
-    return o;
-}
-
-void build_town(World& world, bool with_hud)
-{
-    GameObject& camera = world.create_object("Camera");
-    camera.transform.local_position = Vec3(0, 12, -30);
-    camera.transform.local_rotation = euler(16, 0, 0);
-    camera.add_component<Camera>();
-    world.bring_to_life(camera);
-    GameObject& sun = world.create_object("Sol");
-    sun.transform.local_rotation = euler(50, -30, 0);
-    sun.add_component<Light>().shadows = Light::Shadows::Soft;
-    world.bring_to_life(sun);
-
-    GameObject& town = world.create_object("Cidade");
-    part(world, &town, Mesh::Shape::Plane, {0, 0, 60}, {500, 1, 500}, paint({0.45f, 0.5f, 0.42f, 1}));
-    auto asphalt = paint({0.22f, 0.22f, 0.24f, 1});
-    for (int i = -2; i <= 2; ++i) {
-        part(world, &town, Mesh::Shape::Box, {i * 40.0f, 0.01f, 60}, {10, 0.02f, 300}, asphalt);
-        part(world, &town, Mesh::Shape::Box, {0, 0.012f, 60 + i * 40.0f}, {300, 0.02f, 10}, asphalt);
-    }
-    const Vec4 walls[] = {{0.8f, 0.75f, 0.65f, 1}, {0.65f, 0.7f, 0.78f, 1}, {0.85f, 0.6f, 0.5f, 1}};
-    int b = 0;
-    for (int x = -2; x < 2; ++x)
-        for (int z = -2; z < 2; ++z)
-            for (int k = 0; k < 4; ++k, ++b) {
-                const float h = 6.0f + static_cast<float>((b * 7) % 5) * 4.0f;
-                const Vec3 at(x * 40.0f + 20.0f + (k % 2 ? 8.0f : -8.0f), h * 0.5f, 60 + z * 40.0f + 20.0f + (k / 2 ? 8.0f : -8.0f));
-                part(world, &town, Mesh::Shape::Box, at, {12, h, 12}, paint(walls[b % 3]));
-            }
-    world.bring_to_life(town);
-
-    const Vec4 colours[] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.1f, 1}};
-    auto wheel = paint(Vec4(1.0f));
-    for (int i = 0; i < 100; ++i) {
-        GameObject& car = world.create_object("Carro" + std::to_string(i));
-        car.tag = "AI";
-        auto& d = car.add_component<Driving>();
-        d.angle = static_cast<float>(i) * 0.0628f * 2.0f;
-        d.radius = 20.0f + static_cast<float>(i % 4) * 20.0f;
-        part(world, &car, Mesh::Shape::CarBody, {0, 0.85f, 0}, {1.8f, 1.3f, 4.2f}, paint(colours[i % 4]));
-        for (float sx : {-0.85f, 0.85f})
-            for (float sz : {-1.35f, 1.35f})
-                part(world, &car, Mesh::Shape::Wheel, {sx, 0.35f, sz}, {0.3f, 0.7f, 0.7f}, wheel);
-        world.bring_to_life(car);
-    }
-
-    if (!with_hud)
-        return;
-    GameObject& hud = world.create_object("HUD");
-    hud.layer = 5;
-    GameObject& money = world.create_object("Dinheiro", &hud);
-    auto& r = money.add_component<RectLayout>();
-    r.anchor_min = r.anchor_max = r.pivot = Vec2(0, 1);
-    r.size = Vec2(400, 60);
-    r.offset = Vec2(24, -20);
-    r.text_alignment = RectLayout::Alignment::MiddleLeft;
-    money.add_component<Text>().text = "R$ 1.035.000";
-    for (int i = 0; i < 6; ++i) {
-        GameObject& button = world.create_object("Botao", &hud);
-        button.transform.local_position = Vec3(-500.0f + i * 200.0f, -300.0f, 0.0f);
-        button.add_component<Image>().color = Vec4(0.15f, 0.35f, 0.75f, 1);
-        button.add_component<Button>();
-        world.create_object("Rotulo", &button).add_component<Text>().text = "Porta " + std::to_string(i);
-    }
-    GameObject& slider = world.create_object("Suspensao", &hud);
-    slider.transform.local_position = Vec3(480, 0, 0);
-    slider.add_component<Slider>().set_value(0.4f);
-    world.bring_to_life(hud);
-}
 
 double process_cpu_seconds()
 {
@@ -184,16 +130,22 @@ void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_
     QualitySettings::reset();
     QualitySettings::set_level(level);
     QualitySettings::set_shadows(shadows);
-    World world;
-    build_town(world, with_hud);
-    for (int i = 0; i < 3; ++i) { // start steps, uploads
-        world.frame(1.0f / 60.0f);
+    Town town;
+    if (!town.error.empty()) {
+        state.SkipWithError(town.error.c_str());
+        return;
+    }
+    town.show_hud(with_hud);
+    World& world = town.world;
+    world.add_system(*g.renderer);
+    for (int i = 0; i < 3; ++i) { // uploads
+        world.frame(frame_seconds);
         g.renderer->render_into(world, width, height, g.fbo);
     }
     glFinish();
     const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
-        world.frame(1.0f / 60.0f);
+        world.frame(frame_seconds);
         g.renderer->render_into(world, width, height, g.fbo);
         glFinish();
     }
@@ -206,13 +158,17 @@ void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_
     state.counters["drawn"] = s.drawn;
     state.counters["draws"] = s.batches + s.shadow_batches;
     state.counters["casters"] = s.shadow_casters;
+    int ai = 0;
+    world.for_each_object([&](GameObject& o) { ai += o.active_in_hierarchy() && o.compare_tag("AI"); });
+    state.counters["ai_cars"] = ai;
     QualitySettings::reset();
 }
 
 void Low(benchmark::State& s) { Frame(s, 0, ShadowSetting::Disable, true); }
 void Medium(benchmark::State& s) { Frame(s, 1, ShadowSetting::HardOnly, true); }
 void High(benchmark::State& s) { Frame(s, 2, ShadowSetting::All, true); }
-// Where the time goes: the high level without its shadows, and without the HUD.
+// Where the time goes: the levels without the HUD, the high level without its shadows.
+void LowWithoutHud(benchmark::State& s) { Frame(s, 0, ShadowSetting::Disable, false); }
 void HighWithoutShadows(benchmark::State& s) { Frame(s, 2, ShadowSetting::Disable, true); }
 void HighWithoutHud(benchmark::State& s) { Frame(s, 2, ShadowSetting::All, false); }
 // The low level's shadow setting at 2, as a scene that writes it every frame would have it.
@@ -220,22 +176,29 @@ void LowWithSoftShadows(benchmark::State& s) { Frame(s, 0, ShadowSetting::All, t
 BENCHMARK(Low)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(Medium)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(High)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(LowWithoutHud)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(HighWithoutShadows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(HighWithoutHud)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LowWithSoftShadows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The same frame without rendering: the world's frame alone.
+// The same frame without rendering: the world's frame alone, with the renderer that
+// draws nothing, as the headless runner has it.
 void WorldFrameWithoutRendering(benchmark::State& state)
 {
-    World world;
-    build_town(world, true);
-    world.frame(1.0f / 60.0f);
+    NullRenderer none;
+    Town town;
+    if (!town.error.empty()) {
+        state.SkipWithError(town.error.c_str());
+        return;
+    }
+    town.world.add_system(none);
     for (auto _ : state)
-        world.frame(1.0f / 60.0f);
+        town.world.frame(frame_seconds);
 }
-BENCHMARK(WorldFrameWithoutRendering)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorldFrameWithoutRendering)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The renderer's own CPU work of a frame: gathering, culling, batching (no GL calls).
+// The renderer's own CPU work of a frame at a level: gathering, culling, batching
+// (no GL calls).
 void RendererCpuWork(benchmark::State& state)
 {
     Gl& g = gl();
@@ -243,14 +206,16 @@ void RendererCpuWork(benchmark::State& state)
         state.SkipWithError(("no OpenGL context: " + g.error).c_str());
         return;
     }
-    World world;
-    build_town(world, true);
-    world.frame(1.0f / 60.0f);
-    const QualityPreset& high = QualitySettings::presets()[2];
+    Town town;
+    if (!town.error.empty()) {
+        state.SkipWithError(town.error.c_str());
+        return;
+    }
+    const QualityPreset& level = QualitySettings::presets()[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state)
-        g.renderer->scene().prepare(world, width, height, high, ShadowSetting::All);
+        g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
 }
-BENCHMARK(RendererCpuWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RendererCpuWork)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }
 
@@ -263,11 +228,12 @@ void write_pictures(const char* dir)
     for (int level = 0; level < 3; ++level) {
         QualitySettings::reset();
         QualitySettings::set_level(level);
-        World world;
-        build_town(world, true);
-        for (int i = 0; i < 3; ++i)
-            world.frame(1.0f / 60.0f);
-        g.renderer->render_picture(world, width, height)
+        Town town;
+        if (!town.error.empty()) {
+            std::cerr << town.error << "\n";
+            return;
+        }
+        g.renderer->render_picture(town.world, width, height)
             .write_png(std::string(dir) + "/town-" + std::to_string(level) + ".png");
     }
     QualitySettings::reset();

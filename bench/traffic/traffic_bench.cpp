@@ -1,12 +1,12 @@
 // The town with N AI cars driving: the shipped scene "cidade" with spawning off and
-// the cars placed on the waypoint chains, evenly over every street. For each N the
-// cost of a frame (1/60 s) is measured in three rounds of 300 frames, the fastest
-// round counting (the machine may be busy with other work), split into the physics
-// world's fixed steps and the rest (the cars' components, the engine's frame), and
-// set against the floor: in the same physics world, the same ray casts (the first,
-// then the second only where the first missed, then the third) of the same lengths
-// from the same origins, plus the same transform updates, done in a plain loop,
-// also the fastest of three rounds.
+// the cars placed on the waypoint chains, evenly over every street (bench/town). For
+// each N the cost of a frame (1/60 s) is measured in three rounds of 300 frames,
+// the fastest round counting (the machine may be busy with other work), split into
+// the physics world's fixed steps and the rest (the cars' components, the engine's
+// frame), and set against the floor: in the same physics world, the same ray casts
+// (the first, then the second only where the first missed, then the third) of the
+// same lengths from the same origins, plus the same transform updates, done in a
+// plain loop, also the fastest of three rounds.
 //
 //   bench_traffic                          each N in a process of its own: 100, 1000, 5000
 //   bench_traffic --cars N [--frames F]    one N; F frames a round instead of 300 (a
@@ -17,13 +17,13 @@
 //
 // The peak memory is the process's peak resident set (getrusage), the town and the
 // cars included.
+#include "bench/town/town_traffic.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_manager.h"
 #include "traffic/ai_vehicle.h"
-#include "traffic/ai_waypoint.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,11 +76,6 @@ long peak_rss_kb()
     return u.ru_maxrss;
 }
 
-struct Lane {
-    av::GameObject* from; // the first waypoint of a street
-    av::GameObject* to;   // the last, which the cars head for
-};
-
 // Frames of the town, as the game runs them.
 [[gnu::noinline]] void timed_frames(av::World& world, int frames)
 {
@@ -129,40 +124,11 @@ int run(int cars)
     StepEnd end(timer);
     world.add_system(end);
 
-    if (auto errors = scenes.load_now("cidade"); !errors.empty()) {
-        std::fprintf(stderr, "%s\n", errors.front().text().c_str());
+    if (const std::string error = bench::load_town(world, scenes); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    world.frame(frame_seconds);
-    world.find("Trafego")->set_active(false); // spawning off
-    av::GameObject* player = world.find_with_tag("Player");
-
-    // A street runs from its first waypoint ("...S") to its last ("...C").
-    std::vector<Lane> lanes;
-    world.for_each_object([&](av::GameObject& o) {
-        if (o.name.empty() || o.name.back() != 'S')
-            return;
-        if (auto* w = o.get_component<AIWaypoint>(); w && w->nextWaypoint.size() == 1)
-            lanes.push_back({&o, w->nextWaypoint[0].get()});
-    });
-    const char* templates[] = {"trafego_sedan", "trafego_sedan", "trafego_hatch", "trafego_picape"};
-    const int per_lane = (cars + static_cast<int>(lanes.size()) - 1) / static_cast<int>(lanes.size());
-    std::vector<AIVehicle*> vehicles;
-    for (int i = 0; i < cars; ++i) {
-        const Lane& lane = lanes[static_cast<std::size_t>(i) % lanes.size()];
-        const int slot = i / static_cast<int>(lanes.size());
-        const av::Vec3 a = lane.from->transform.position(), b = lane.to->transform.position();
-        const float along = (static_cast<float>(slot) + 0.5f) / static_cast<float>(per_lane);
-        const av::Vec3 at = a + (b - a) * (0.03f + 0.94f * along);
-        av::GameObject& car = scenes.instantiate(*scenes.find_template(templates[i % 4]), at,
-                                                 av::look_rotation(b - a));
-        auto* v = car.get_component<AIVehicle>();
-        v->LookAt.reset(lane.to);
-        v->player.reset(player);
-        v->distanceToDestroy = 1 << 30;
-        v->velocity = static_cast<float>(v->maxVelocity);
-        vehicles.push_back(v);
-    }
+    const std::vector<AIVehicle*> vehicles = bench::place_cars(world, scenes, bench::streets(world), cars);
     for (int i = 0; i < warm_up_frames; ++i)
         world.frame(frame_seconds);
 

@@ -15,6 +15,7 @@
 // into Bullet before the next step or query (flush). Leaving is immediate.
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -106,6 +107,8 @@ struct ColliderRecord {
     // Static: where ray casts find it (see RayStatics).
     btDbvtNode* ray_leaf = nullptr;
     std::size_t ray_huge = no_index;
+    GridCells grid_cells;
+    std::uint64_t ray_mark = 0; // the last of RayGrid's segments that met it
 };
 
 struct BodyRecord {
@@ -184,9 +187,11 @@ struct ContactKey {
 // descends through most of the tree. Here the huge boxes are kept apart in a list
 // and the rest in a tree of their own; the bodies (and statics that the broadphase
 // has not settled yet) are still found in the broadphase's tree of moving objects.
-// Bounds are the broadphase's own, so a ray meets the same candidates.
+// Short rays find the tree's colliders in a grid instead (RayGrid). Bounds are the
+// broadphase's own, so a ray meets the same candidates.
 struct RayStatics {
     btDbvt tree;                           // leaves' data: the ColliderRecord
+    RayGrid grid;                          // the tree's colliders
     std::vector<ColliderRecord*> huge;
     std::size_t joined = 0;                // since the tree was last rebuilt whole
 

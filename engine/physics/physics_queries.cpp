@@ -234,12 +234,18 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
             return true;
         return walk.process(proxy);
     });
-    for (std::size_t i = 0; more && i < m->ray_statics.huge.size(); ++i) {
-        const btBroadphaseProxy* proxy = m->ray_statics.huge[i]->object->getBroadphaseHandle();
-        if (walk.crosses(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)))
-            more = walk.process(proxy);
-    }
-    if (more)
+    const auto meet = [&](const std::vector<ColliderRecord*>& statics) {
+        for (std::size_t i = 0; more && i < statics.size(); ++i) {
+            const btBroadphaseProxy* proxy = statics[i]->object->getBroadphaseHandle();
+            if (walk.crosses(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)))
+                more = walk.process(proxy);
+        }
+    };
+    meet(m->ray_statics.huge);
+    const std::vector<ColliderRecord*>* near = more ? m->ray_statics.grid.near(walk.from, walk.to) : nullptr;
+    if (near)
+        meet(*near);
+    else if (more)
         walk_tree(m->ray_statics.tree.m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
             return walk.process(static_cast<const ColliderRecord*>(n->data)->object->getBroadphaseHandle());
         });

@@ -138,6 +138,7 @@ void RayStatics::insert(ColliderRecord& c)
         huge.push_back(&c);
     } else {
         c.ray_leaf = tree.insert(volume, &c);
+        grid.insert(c);
     }
     ++joined;
 }
@@ -147,6 +148,7 @@ void RayStatics::remove(ColliderRecord& c)
     if (c.ray_leaf) {
         tree.remove(c.ray_leaf);
         c.ray_leaf = nullptr;
+        grid.remove(c);
     }
     if (c.ray_huge != no_index) {
         huge[c.ray_huge] = huge.back();
@@ -600,6 +602,8 @@ void PhysicsWorld::Impl::flush()
         ray_statics.tree.optimizeTopDown();
         ray_statics.joined = 0;
     }
+    if (ray_statics.grid.stale())
+        ray_statics.grid.build(ray_statics.tree);
 }
 
 void PhysicsWorld::Impl::materialise(ColliderRecord& c)

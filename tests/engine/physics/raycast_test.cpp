@@ -1,5 +1,7 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include <random>
+
 namespace av::test {
 namespace {
 
@@ -182,6 +184,70 @@ TEST_F(RaycastTest, GroundsDistrictsAndCrowdsOfBoxesAreMetLikeAnyCollider)
     ground.set_enabled(false);
     ASSERT_TRUE(physics::raycast({300, 0, 300}, {0, -1, 0}, 100, &hit));
     EXPECT_EQ(hit.object->name, "District");
+}
+
+// Short rays find the statics through a grid over the ground, long ones down a
+// tree: over the same stretch both must meet the same collider at the same point,
+// among boxes turned every way, spheres, triggers and ignored boxes, and again after
+// statics moved, left, and joined far outside the rest.
+TEST_F(PhysicsTest, ShortRaysMeetWhatLongRaysMeetOverTheSameStretch)
+{
+    physics::settings().queries_hit_triggers = true;
+    std::mt19937 random(7);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<GameObject*> statics;
+    for (int i = 0; i < 300; ++i) {
+        const Vec3 at(uniform(-150, 150), uniform(-1, 3), uniform(-150, 150));
+        if (i % 10 == 9) {
+            GameObject& o = make("Ball");
+            o.transform.set_position(at);
+            o.add_component<SphereCollider>().radius = uniform(0.2f, 3.0f);
+            live(o);
+            statics.push_back(&o);
+            continue;
+        }
+        BoxCollider& b = box("Box", at, {uniform(0.1f, 20), uniform(0.1f, 6), uniform(0.1f, 20)}, i % 7 == 0);
+        b.transform().set_rotation(euler(uniform(-30, 30), uniform(0, 360), uniform(-30, 30)));
+        if (i % 11 == 0)
+            b.game_object().layer = physics::ignore_raycast_layer;
+        statics.push_back(&b.game_object());
+    }
+    tick();
+
+    int compared = 0, hits = 0;
+    const auto compare_rays = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 2000; ++i) {
+            const Vec3 origin(uniform(-160, 160), uniform(-1, 4), uniform(-160, 160));
+            const Vec3 direction = glm::normalize(Vec3(uniform(-1, 1), uniform(-0.3f, 0.3f), uniform(-1, 1)));
+            const float length = uniform(0.5f, 20);
+            physics::RaycastHit near, far;
+            const bool far_hit = physics::raycast(origin, direction, 1000, &far);
+            if (far_hit && std::abs(far.distance - length) < 1e-3f)
+                continue; // where the short ray ends: either answer holds
+            const bool near_hit = physics::raycast(origin, direction, length, &near);
+            ++compared;
+            ASSERT_EQ(near_hit, far_hit && far.distance < length) << "ray " << i;
+            if (!near_hit)
+                continue;
+            ++hits;
+            ASSERT_EQ(near.collider, far.collider) << "ray " << i;
+            // Bullet meets a sphere by iterating towards it, within millimetres.
+            const float within = near.object->name == "Ball" ? 1e-2f : 1e-3f;
+            ASSERT_NEAR(near.distance, far.distance, within) << "ray " << i << " on " << near.object->name;
+        }
+    };
+    compare_rays("as they joined");
+    for (std::size_t i = 0; i < statics.size(); i += 5)
+        statics[i]->transform.set_position(statics[i]->transform.position() + Vec3(uniform(-20, 20), 0, uniform(-20, 20)));
+    for (std::size_t i = 2; i < statics.size(); i += 9)
+        statics[i]->set_active(false);
+    tick();
+    compare_rays("moved and left");
+    box("Far", {900, 0, 900}, Vec3(4.0f));
+    tick();
+    compare_rays("one joined far away");
+    EXPECT_GT(hits, compared / 10) << "the rays should meet something often";
 }
 
 using NoPhysicsTest = WorldTest;

@@ -1,0 +1,131 @@
+#include "engine/physics/ray_grid.h"
+
+#include "engine/physics/physics_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace av::detail {
+
+namespace {
+// Sensor rays of a few metres meet one to four cells of this side (metres).
+constexpr float cell_size = 8.0f;
+// Colliders spread wider than this many cells get wider cells instead.
+constexpr float most_cells = 1 << 18;
+// A segment over more cells than this is cheaper down the tree.
+constexpr int most_cells_a_ray = 16;
+
+btDbvtVolume bounds(const ColliderRecord& c)
+{
+    const btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
+    return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+}
+
+// Clamped to one cell beyond each side, so that far or non-finite coordinates
+// still give valid numbers; a box beyond the grid comes out wholly outside it.
+GridCells RayGrid::cells_of(const btVector3& min, const btVector3& max) const
+{
+    const auto cell = [&](float v, float origin, int n) {
+        const float c = (v - origin) / m_size;
+        return c < 0.0f ? -1 : c < static_cast<float>(n) ? static_cast<int>(c) : n;
+    };
+    return {cell(min.x(), m_origin.x(), m_nx), cell(min.z(), m_origin.z(), m_nz), cell(max.x(), m_origin.x(), m_nx),
+            cell(max.z(), m_origin.z(), m_nz)};
+}
+
+void RayGrid::build(const btDbvt& tree)
+{
+    for (auto& cell : m_cells)
+        cell.clear();
+    m_stale = false;
+    m_nx = m_nz = 0;
+    if (!tree.m_root)
+        return;
+    const btDbvtVolume& all = tree.m_root->volume;
+    const btVector3 span = all.Lengths();
+    if (!std::isfinite(span.x()) || !std::isfinite(span.z())) {
+        m_stale = true; // the tree answers for colliders out of all measure
+        return;
+    }
+    m_origin = all.Mins();
+    m_size = cell_size;
+    while ((span.x() / m_size + 1.0f) * (span.z() / m_size + 1.0f) > most_cells)
+        m_size *= 2.0f;
+    m_nx = static_cast<int>(span.x() / m_size) + 1;
+    m_nz = static_cast<int>(span.z() / m_size) + 1;
+    m_cells.resize(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_nz));
+
+    struct Leaves final : btDbvt::ICollide {
+        RayGrid* grid;
+        void Process(const btDbvtNode* n) override { grid->add(*static_cast<ColliderRecord*>(n->data)); }
+    } leaves;
+    leaves.grid = this;
+    btDbvt::enumLeaves(tree.m_root, leaves);
+}
+
+void RayGrid::add(ColliderRecord& c)
+{
+    const btDbvtVolume v = bounds(c);
+    c.grid_cells = cells_of(v.Mins(), v.Maxs());
+    const GridCells& r = c.grid_cells;
+    for (int z = r.z0; z <= r.z1; ++z)
+        for (int x = r.x0; x <= r.x1; ++x)
+            m_cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(x)].push_back(&c);
+}
+
+void RayGrid::insert(ColliderRecord& c)
+{
+    c.grid_cells = {};
+    if (m_stale)
+        return;
+    const btDbvtVolume v = bounds(c);
+    const GridCells r = cells_of(v.Mins(), v.Maxs());
+    if (r.x0 < 0 || r.z0 < 0 || r.x1 >= m_nx || r.z1 >= m_nz) {
+        m_stale = true;
+        return;
+    }
+    add(c);
+}
+
+void RayGrid::remove(ColliderRecord& c)
+{
+    const GridCells r = c.grid_cells;
+    c.grid_cells = {};
+    if (m_stale)
+        return; // the next build starts from empty cells
+    for (int z = r.z0; z <= r.z1; ++z)
+        for (int x = r.x0; x <= r.x1; ++x) {
+            auto& cell = m_cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(x)];
+            const auto at = std::find(cell.begin(), cell.end(), &c);
+            *at = cell.back();
+            cell.pop_back();
+        }
+}
+
+const std::vector<ColliderRecord*>* RayGrid::near(const btVector3& a, const btVector3& b)
+{
+    if (m_stale)
+        return nullptr;
+    m_found.clear();
+    btVector3 lo = a, hi = a;
+    lo.setMin(b);
+    hi.setMax(b);
+    GridCells r = cells_of(lo, hi);
+    if (r.x1 < 0 || r.z1 < 0 || r.x0 >= m_nx || r.z0 >= m_nz)
+        return &m_found;
+    r = {std::max(r.x0, 0), std::max(r.z0, 0), std::min(r.x1, m_nx - 1), std::min(r.z1, m_nz - 1)};
+    if ((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > most_cells_a_ray)
+        return nullptr;
+    ++m_ray;
+    for (int z = r.z0; z <= r.z1; ++z)
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (ColliderRecord* c : m_cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(x)])
+                if (c->ray_mark != m_ray) {
+                    c->ray_mark = m_ray;
+                    m_found.push_back(c);
+                }
+    return &m_found;
+}
+
+}
