@@ -1,4 +1,5 @@
 #include "app/demo_autopilot.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/registry.h"
@@ -210,7 +211,7 @@ bool Autopilot::drive(const std::string& route)
     view.forward = pose.forward();
     view.speed_kmh = car->forward_speed_kmh();
     view.steer_limit = car->steer_limit();
-    view.clear_ahead = clear_ahead();
+    look_ahead(view);
     const DriverControls c = m_driver->drive(view, m_seconds);
     input->throttle = c.throttle;
     input->brake = c.brake;
@@ -288,26 +289,31 @@ float Autopilot::car_price(int car)
                                                                                                : NAN;
 }
 
-// Metres from the front of the car to another body straight ahead (the traffic),
-// within braking reach; infinity when the way is clear.
-float Autopilot::clear_ahead() const
+// What a careful driver looks out for straight ahead of the car, in metres from its
+// front: another car (a body of its own), and a red light's stop line (the trigger
+// box across an approach that a traffic-light group enables while the light is red,
+// turned along the way the car drives).
+void Autopilot::look_ahead(CarView& view) const
 {
     PhysicsWorld* physics = PhysicsWorld::find();
     const VehicleController* car = m_car.get();
-    if (!physics || !car)
-        return INFINITY;
-    const Transform& pose = car->transform();
-    Vec3 forward = pose.forward();
-    forward.y = 0.0f;
-    if (glm::length(forward) < 0.1f)
-        return INFINITY;
+    Vec3 forward{view.forward.x, 0.0f, view.forward.z};
+    if (!physics || !car || glm::length(forward) < 0.1f)
+        return;
     forward = glm::normalize(forward);
-    const Vec3 front = pose.position() + world_up * 0.8f + forward * 2.3f;
-    physics::RaycastHit hit;
+    const Vec3 front = view.position + world_up * 0.8f + forward * 2.3f;
     const Rigidbody* own = car->game_object().get_component<Rigidbody>();
-    if (physics->raycast(front, forward, 40.0f, &hit, own, false) && hit.rigidbody)
-        return hit.distance;
-    return INFINITY;
+    constexpr float reach = 40.0f;
+    physics::RaycastHit hit;
+    if (physics->raycast(front, forward, reach, &hit, own, false) && hit.rigidbody)
+        view.car_ahead = hit.distance;
+    if (physics->raycast(front, forward, reach, &hit, own, true) && hit.collider && hit.collider->is_trigger &&
+        std::abs(glm::dot(hit.object->transform.forward(), forward)) > 0.7f)
+        for (const GameObject* o = hit.object; o; o = o->parent())
+            if (component_named(*o, "TrafficLights")) {
+                view.red_light_ahead = hit.distance;
+                break;
+            }
 }
 
 }

@@ -79,7 +79,7 @@ private:
     bool click(const std::string& name_or_path);
     bool image_enabled(const std::string& name) const;
     float car_price(int car);
-    float clear_ahead() const;
+    void look_ahead(CarView& view) const;
 
     World& m_world;
     std::vector<Step> m_steps;

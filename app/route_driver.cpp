@@ -11,6 +11,8 @@ constexpr float gentle_braking = 2.5f; // m/s²
 constexpr float corner_kmh = 14.0f;    // through a right-angle turn
 constexpr float reach_radius = 4.0f;   // metres: a point this near counts as reached
 constexpr float gap_ahead = 6.0f;      // metres kept to a car ahead
+constexpr float gap_to_line = 1.5f;    // metres kept to a red light's stop line
+constexpr float firm_braking = 6.0f;   // m/s²: nearer than this needs, a red light is passed
 constexpr float wheelbase = 2.7f;      // metres, a town car's
 constexpr float stuck_after = 2.5f;    // seconds standing while it should move
 constexpr float backing_time = 1.5f;   // seconds of backing up when stuck
@@ -62,7 +64,10 @@ float RouteDriver::speed_wanted(const CarView& car) const
         if (i + 1 < m_points.size())
             way += glm::distance(m_points[i], m_points[i + 1]);
     }
-    wanted = std::min(wanted, approach_mps(0.0f, car.clear_ahead - gap_ahead));
+    wanted = std::min(wanted, approach_mps(0.0f, car.car_ahead - gap_ahead));
+    const float now = mps(std::max(car.speed_kmh, 0.0f));
+    if (car.red_light_ahead - gap_to_line > now * now / (2.0f * firm_braking))
+        wanted = std::min(wanted, approach_mps(0.0f, car.red_light_ahead - gap_to_line));
     return wanted * 3.6f;
 }
 

@@ -2,7 +2,8 @@
 // The demo's driver: follows a route of points on the ground as a careful player
 // would. It keeps to the right of the line from one point to the next, holds a
 // cruising speed, slows down before each turn as far ahead as a gentle braking
-// needs, keeps its distance from a car ahead, and stops at the last point. A car
+// needs, keeps its distance from a car ahead, stops at a red light unless it is too
+// late to stop before it, and stops at the last point. A car
 // that stands still although it should be moving (against a kerb, a wall, another
 // car) backs up for a moment and tries again.
 #include "engine/math/math.h"
@@ -19,7 +20,8 @@ struct CarView {
     Vec3 forward{0.0f, 0.0f, 1.0f};
     float speed_kmh = 0.0f;    // along forward: negative while rolling backwards
     float steer_limit = 35.0f; // degrees the front wheels turn at most at this speed
-    float clear_ahead = std::numeric_limits<float>::infinity(); // metres to a car ahead
+    float car_ahead = std::numeric_limits<float>::infinity();      // metres to a car ahead
+    float red_light_ahead = std::numeric_limits<float>::infinity(); // metres to a red light's stop line
 };
 
 class RouteDriver {

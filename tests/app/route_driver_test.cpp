@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace av;
 
 namespace {
@@ -46,7 +48,7 @@ TEST(RouteDriver, SteersTowardItsPointAndHoldsTheCruisingSpeed)
     }
 }
 
-TEST(RouteDriver, SlowsDownBeforeATurnAndForACarAhead)
+TEST(RouteDriver, SlowsDownBeforeATurnForACarAheadAndForARedLight)
 {
     const std::vector<Vec3> right_turn = {{0, 0, 100}, {100, 0, 100}};
     // 15 m before a right-angle turn at cruising speed: too fast to take it.
@@ -57,11 +59,19 @@ TEST(RouteDriver, SlowsDownBeforeATurnAndForACarAhead)
     // 80 m before it the way is long enough to brake later.
     RouteDriver early({0, 0, 0}, right_turn);
     EXPECT_EQ(early.drive(car_at({RouteDriver::lane_offset, 0, 20}, RouteDriver::cruise_kmh), 0.02f).brake, 0.0f);
-    // The same place with a car 8 m ahead.
-    RouteDriver following({0, 0, 0}, right_turn);
-    CarView close = car_at({RouteDriver::lane_offset, 0, 20}, RouteDriver::cruise_kmh);
-    close.clear_ahead = 8.0f;
-    EXPECT_GT(following.drive(close, 0.02f).brake, 0.0f);
+    // The same place with a car 8 m ahead, or a red light 12 m ahead: it brakes. A red
+    // light 2 m ahead at that speed is too near to stop before: it goes on.
+    struct Ahead {
+        float car, red_light;
+        bool brakes;
+    };
+    for (const Ahead a : {Ahead{8.0f, INFINITY, true}, Ahead{INFINITY, 12.0f, true}, Ahead{INFINITY, 2.0f, false}}) {
+        RouteDriver driver({0, 0, 0}, right_turn);
+        CarView view = car_at({RouteDriver::lane_offset, 0, 20}, RouteDriver::cruise_kmh);
+        view.car_ahead = a.car;
+        view.red_light_ahead = a.red_light;
+        EXPECT_EQ(driver.drive(view, 0.02f).brake > 0.0f, a.brakes) << a.car << " " << a.red_light;
+    }
 }
 
 TEST(RouteDriver, StopsAtTheLastPointOnTheHandbrake)
