@@ -9,8 +9,10 @@ template written out in full, with its own paint on its body panels.
 import copy
 import json
 import os
+import random
 
 from .comum import botao, cheio, layout, malha, material, painel, r, texto
+from .paisagem import arvore
 
 # Name, paint and price of every car; car 0 is always owned, car 1 is within the bonus.
 CARROS = [
@@ -113,6 +115,11 @@ def loja():
         for b in range(9):
             partes.append(malha("Vaga%s%d" % (lado, b), "Box", FAIXA, [-30 + 7 * b, 0.105, zz], [0.15, 0.01, 10], sombra=False))
     partes.append(malha("SetaSaida", "Box", FAIXA, [SAIDA[0] - 8, 0.105, 0], [6, 0.01, 0.3], sombra=False))
+    # Trees along the lot's west side and behind the bays, clear of the exit.
+    rng = random.Random(7)
+    for k, (tx, tz) in enumerate([(-41, z) for z in (-28, -14, 14, 28)] + [(x, sz) for x in (-30, -10, 10, 30)
+                                                                             for sz in (-43, 43)]):
+        partes += arvore("Arvore%d" % k, tx, tz, rng)
     return {"name": "Concessionaria", "children": partes}
 
 

@@ -21,6 +21,8 @@ ZONA = 8.0           # the zones' square side
 
 MARCA = material("zona", [1.0, 0.78, 0.1, 0.55], "The yellow marking of a job's zone.")
 MARCA_DESTINO = material("destino", [0.2, 0.85, 0.35, 0.55], "The green marking of a job's destination.")
+FAROL = material("farol_zona", [1.0, 0.7, 0.0, 0.35], "The column of light over a job's zone.")
+FAROL_DESTINO = material("farol_destino", [0.1, 0.9, 0.3, 0.35], "The column of light over a job's destination.")
 CORREIOS_AZUL = material("correios_azul", [0.1, 0.25, 0.6], "The mail agency's walls.")
 CORREIOS_AMARELO = material("correios_amarelo", [0.98, 0.8, 0.1], "The mail agency's sign.")
 CHECKPOINT = material("checkpoint", [0.95, 0.45, 0.1], "Checkpoint arches.")
@@ -64,12 +66,15 @@ class Vaga:
             malha("Faixa", "Box", FAIXA, [0, 0.085, 0], [largura + 0.3, 0.004, comprimento + 0.3], sombra=False),
             malha("Asfalto", "Box", ASFALTO, [0, 0.09, 0], [largura, 0.01, comprimento], sombra=False)]}
 
-    def zona(self, nome, botao_mostrado, mat=MARCA, filhos=()):
+    def zona(self, nome, botao_mostrado, mat=MARCA, farol=FAROL, filhos=()):
+        """The zone's trigger, its marking on the ground and a column of light that
+        shows it from blocks away."""
         return {"name": nome, "layer": "Ignore Raycast", "position": [r(self.centro[0]), 0, r(self.centro[1])],
                 "rotation": [0, r(self.yaw), 0],
                 "components": [{"type": "BoxCollider", "is_trigger": True, "center": [0, 2.0, 0], "size": [ZONA, 4, ZONA]},
                                {"type": "Trigger", "Objeto": botao_mostrado}],
-                "children": [malha("Marca", "Box", mat, [0, 0.1, 0], [ZONA, 0.01, ZONA], sombra=False)] + list(filhos)}
+                "children": [malha("Marca", "Box", mat, [0, 0.1, 0], [ZONA, 0.01, ZONA], sombra=False),
+                             malha("Farol", "Cylinder", farol, [0, 15, 0], [2.2, 30, 2.2], sombra=False)] + list(filhos)}
 
 
 def ponto(nome, xz):
@@ -131,9 +136,10 @@ def trabalhos(lane_point, rota_inicio):
     zonas = [correios.zona("Correios", "HUD/Trabalhos/IniciarCorreios"),
              entregador.zona("Entregador", "HUD/Trabalhos/IniciarEntregador"),
              transportadora.zona("Transportadora", "HUD/Trabalhos/Transportadora", filhos=[{"name": "Vaga"}])]
-    destinos = [destino_correios.zona("Correios", "HUD/Trabalhos/PointCorreios/Entregar", MARCA_DESTINO),
-                destino_entregador.zona("Entregador", "HUD/Trabalhos/PointEntregador/Entregar", MARCA_DESTINO)]
-    destinos += [v.zona("Carretinha%d" % (k + 1), "HUD/Trabalhos/PointCarretinha%d/Entregar" % (k + 1), MARCA_DESTINO)
+    destinos = [destino_correios.zona("Correios", "HUD/Trabalhos/PointCorreios/Entregar", MARCA_DESTINO, FAROL_DESTINO),
+                destino_entregador.zona("Entregador", "HUD/Trabalhos/PointEntregador/Entregar", MARCA_DESTINO, FAROL_DESTINO)]
+    destinos += [v.zona("Carretinha%d" % (k + 1), "HUD/Trabalhos/PointCarretinha%d/Entregar" % (k + 1), MARCA_DESTINO,
+                        FAROL_DESTINO)
                  for k, v in enumerate(carretinhas)]
     vagas = [correios, destino_correios, entregador, destino_entregador, transportadora] + carretinhas
     faixas = [v.faixa("Vaga%d" % k) for k, v in enumerate(vagas)]
