@@ -74,7 +74,7 @@ class Vaga:
                 "components": [{"type": "BoxCollider", "is_trigger": True, "center": [0, 2.0, 0], "size": [ZONA, 4, ZONA]},
                                {"type": "Trigger", "Objeto": botao_mostrado}],
                 "children": [malha("Marca", "Box", mat, [0, 0.1, 0], [ZONA, 0.01, ZONA], sombra=False),
-                             malha("Farol", "Cylinder", farol, [0, 15, 0], [2.2, 30, 2.2], sombra=False)] + list(filhos)}
+                             malha("Farol", "Cylinder", farol, [0, 22, 0], [2.2, 36, 2.2], sombra=False)] + list(filhos)}
 
 
 def ponto(nome, xz):
@@ -200,7 +200,8 @@ def hud_trabalhos(pagamentos):
     def reais(v):
         return "R$ %s" % format(v, ",").replace(",", ".")
 
-    rotas = [botao("Rota%d" % k, "Carretinha: rota %d" % k, layout((0.5, 0), (230, 56), (-360 + 240 * (k - 1), 110)),
+    # The four routes in a column over the speedometer, clear of the pedals at the sides.
+    rotas = [botao("Rota%d" % k, "Carretinha: rota %d" % k, layout((0.5, 0), (260, 50), (0, 110 + 58 * (4 - k))),
                    BOTAO, [("Trabalhos", "Trabalho", "EntregaCarretinha%dV" % k)], tamanho=20) for k in range(1, 5)]
     lugares = ["na rua a sudoeste", "a noroeste", "a sudeste", "longe, ao sul"]
     grupo = {"name": "Trabalhos", "components": [cheio()], "children": [
@@ -216,7 +217,7 @@ def hud_trabalhos(pagamentos):
          for k in range(1, 5)]}
     return [
         grupo,
-        botao("Estacionar", "Estacionar", layout((0.5, 0), (240, 56), (0, 176)), BOTAO,
+        botao("Estacionar", "Estacionar", layout((0.5, 0), (260, 50), (0, 352)), [0.15, 0.6, 0.25, 0.95],
               [("Trabalhos", "Trabalho", "VeiculoEstacionado")], tamanho=21, active=False),
         texto("EstacioneVeiculo", "Estacione o veículo antes de engatar a carretinha", 22,
               layout((0.5, 0.5), (700, 40), (0, 120)), cor=[1, 0.85, 0.4], active=False),
