@@ -67,6 +67,18 @@ TEST_F(PlayTest, PicturesAreTakenEveryFewGameSecondsAndAtTheSteps)
         << r.output;
 }
 
+TEST_F(PlayTest, WithoutOpenGLTheDemoPlaysOnWithoutPictures)
+{
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy"); // SDL's video driver that has no OpenGL
+    const RunResult r = run_avenida("play --headless --scene " + town + " --prefs " + (dir.path / "p.db").string() +
+                                    " --log " + (dir.path / "avenida.log").string() + " --pictures " +
+                                    (dir.path / "fotos").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("\nno pictures: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  result: job paid\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  pictures: none\n"), std::string::npos) << r.output;
+}
+
 TEST_F(PlayTest, TheDemoNeverTouchesThePlayersOwnStore)
 {
     const auto players = dir.path / "jogador.db";
