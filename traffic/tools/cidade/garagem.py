@@ -12,7 +12,7 @@ import os
 import random
 
 from .comum import botao, cheio, layout, malha, material, painel, r, texto
-from .paisagem import arvore
+from .paisagem import arvore, solido
 
 # Name, paint and price of every car; car 0 is always owned, car 1 is within the bonus.
 CARROS = [
@@ -107,7 +107,7 @@ def loja():
         malha("Patio", "Box", ASFALTO, [0, 0.09, 0], [88, 0.02, 88], sombra=False),
         malha("Palco", "Box", PISO, [x, 0.12, z], [22, 0.2, 22], sombra=False),
         malha("Giratoria", "Cylinder", GIRATORIA, [x, 0.24, z], [7.5, 0.12, 7.5], sombra=False),
-        malha("Painel", "Box", ESTRUTURA, [x - 10.5, 1.4, z], [0.4, 2.4, 16]),
+        solido(malha("Painel", "Box", ESTRUTURA, [x - 10.5, 1.4, z], [0.4, 2.4, 16])),
         malha("Letreiro", "Box", LETREIRO, [x - 10.25, 1.6, z], [0.15, 1.2, 14], sombra=False),
     ]
     # Painted bays along the lot's north and south sides, and the lane to the exit.
@@ -124,11 +124,13 @@ def loja():
 
 
 def estacionados(modelo):
-    """A few cars for sale parked in the lot's bays, so the lot looks alive."""
+    """A few cars for sale parked in the lot's bays, so the lot looks alive; solid, and
+    on "Ignore Raycast" like every other prop."""
     carros = []
     for n, (k, x, z, yaw) in enumerate(((3, -26.5, 36, 0), (9, -5.5, 36, 180), (12, 8.5, -36, 0), (5, 22.5, -36, 180))):
         v = reescrever(so_visual(modelo), "", "", PINTURAS[k])
-        v.update({"name": "Estacionado%d" % n, "position": [x, 0.1, z], "rotation": [0, yaw, 0]})
+        v.update({"name": "Estacionado%d" % n, "position": [x, 0.1, z], "rotation": [0, yaw, 0], "layer": "Ignore Raycast"})
+        v["components"] = [{"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.4, 4.2]}]
         carros.append(v)
     return {"name": "Estacionados", "children": carros}
 
