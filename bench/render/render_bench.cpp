@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -77,6 +78,9 @@ struct Town {
             o->set_active(on);
     }
 };
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double process_cpu_seconds()
 {
@@ -143,18 +147,33 @@ void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_
         g.renderer->render_into(world, width, height, g.fbo);
     }
     glFinish();
+    // Where a frame's time goes: the world's frame; the renderer's calls (gathering,
+    // culling, the GL calls, and the driver's waits in them: a picture read back to be
+    // scaled up waits for its drawing); and the wait for the rest of the picture.
+    double world_s = 0.0, submit_s = 0.0, finish_s = 0.0;
     const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         world.frame(frame_seconds);
+        const auto t1 = Clock::now();
         g.renderer->render_into(world, width, height, g.fbo);
+        const auto t2 = Clock::now();
         glFinish();
+        const auto t3 = Clock::now();
+        world_s += seconds(t1 - t0);
+        submit_s += seconds(t2 - t1);
+        finish_s += seconds(t3 - t2);
     }
     const double cpu = process_cpu_seconds() - cpu_before;
+    const auto per_frame_ms = [&](double total) { return total * 1000.0 / static_cast<double>(state.iterations()); };
+    state.counters["world_ms"] = per_frame_ms(world_s);
+    state.counters["submit_ms"] = per_frame_ms(submit_s);
+    state.counters["finish_ms"] = per_frame_ms(finish_s);
     const SceneStats& s = g.renderer->scene().stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     // The work of every thread (the rasterizer's too): what a frame costs whatever else
     // the machine is doing.
-    state.counters["cpu_ms_all_threads"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["cpu_ms_all_threads"] = per_frame_ms(cpu);
     state.counters["drawn"] = s.drawn;
     state.counters["draws"] = s.batches + s.shadow_batches;
     state.counters["casters"] = s.shadow_casters;

@@ -139,23 +139,60 @@ void SceneRenderer::ensure_shadow_map(int size)
     glReadBuffer(GL_NONE);
 }
 
-void SceneRenderer::gather(World& world, FrameSetup& s)
+// One walk over the world for what a frame needs of it: the camera (the deepest
+// active one, the first among equals), the sun (the first active directional light)
+// and every active renderer with a mesh.
+void SceneRenderer::find(World& world, Camera*& camera, const Light*& sun)
 {
-    m_items.clear();
+    m_drawables.clear();
     world.for_each_object([&](GameObject& o) {
         if (!o.active_in_hierarchy())
             return;
-        const MeshRenderer* r = o.get_component<MeshRenderer>();
-        if (!r || !r->enabled())
-            return;
-        const MeshFilter* f = o.get_component<MeshFilter>();
-        if (!f || !f->enabled())
-            return;
+        const MeshRenderer* r = nullptr;
+        const MeshFilter* f = nullptr;
+        for (auto& c : o.components()) {
+            Component* p = c.get();
+            if (!r && (r = dynamic_cast<const MeshRenderer*>(p)))
+                continue;
+            if (!f && (f = dynamic_cast<const MeshFilter*>(p)))
+                continue;
+            if (auto* cam = dynamic_cast<Camera*>(p)) {
+                if (cam->enabled() && (!camera || cam->depth > camera->depth))
+                    camera = cam;
+            } else if (auto* l = dynamic_cast<const Light*>(p); l && !sun && l->enabled() && l->type == Light::Type::Directional) {
+                sun = l;
+            }
+        }
+        if (r && r->enabled() && f && f->enabled() && !f->mesh_data().indices.empty())
+            m_drawables.push_back({r, f});
+    });
+}
+
+// The renderers in view, or casting into the sun's view, as items; the rest cost
+// only their bounds.
+void SceneRenderer::gather(const FrameSetup& s)
+{
+    m_items.clear();
+    m_visible.clear();
+    m_casters.clear();
+    const bool shadows = s.shadows != Light::Shadows::None;
+    for (const Drawable& d : m_drawables) {
+        const MeshRenderer* r = d.renderer;
+        const MeshFilter* f = d.filter;
         const Mesh& mesh = f->mesh_data();
-        if (mesh.indices.empty())
-            return;
         const Material* material = r->materials.empty() ? nullptr : r->materials.front().in_use();
         const Vec4 color = material ? material->color : Vec4(1.0f);
+        const bool transparent = color.a < 0.999f;
+        const bool may_cast = shadows && r->cast_shadows && !transparent;
+        const Mat4 model = r->transform().local_to_world();
+        const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
+        const Vec3 centre = Vec3(model * Vec4(local_centre, 1.0f));
+        const float radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
+        const bool visible = glm::dot(centre - s.eye, centre - s.eye) <= (s.far + radius) * (s.far + radius) &&
+                             sphere_visible(s.frustum, centre, radius);
+        const bool casts = may_cast && sphere_visible(s.light_box, centre, radius);
+        if (!visible && !casts)
+            continue;
         Item item{};
         item.mesh = &mesh;
         item.owner = f->custom;
@@ -163,23 +200,29 @@ void SceneRenderer::gather(World& world, FrameSetup& s)
             item.texture = material->main_texture.get();
             item.texture_owner = material->main_texture;
         }
-        item.transparent = color.a < 0.999f;
-        item.casts = r->cast_shadows && !item.transparent;
-        const Mat4 model = o.transform.local_to_world();
+        item.transparent = transparent;
+        item.casts = casts;
+        item.visible = visible;
         std::memcpy(item.instance.model, &model[0][0], sizeof item.instance.model);
         const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         std::memcpy(item.instance.normal, &normal[0][0], sizeof item.instance.normal);
         std::memcpy(item.instance.color, &color[0], sizeof item.instance.color);
         item.instance.receive = r->receive_shadows ? 1.0f : 0.0f;
-        const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
-        item.centre = Vec3(model * Vec4(local_centre, 1.0f));
-        item.radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
+        item.centre = centre;
+        item.radius = radius;
         item.depth = glm::dot(item.centre - s.eye, s.forward);
         // A mesh a few pixels across draws its plainer version, in every pass.
         if (mesh.distant && item.radius * s.pixels_per_unit < distant_pixels * std::max(item.depth, s.near))
             item.mesh = mesh.distant.get();
         m_items.push_back(std::move(item));
-    });
+    }
+    // The items stay put from here on.
+    for (const Item& item : m_items) {
+        if (item.visible)
+            m_visible.push_back(&item);
+        if (item.casts)
+            m_casters.push_back(&item);
+    }
 }
 
 void SceneRenderer::build_batches(std::vector<const Item*>& items, std::vector<Batch>& batches,
@@ -323,8 +366,11 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     s.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
 
     // The camera, and the sky behind it.
+    Camera* camera = nullptr;
+    const Light* sun = nullptr;
+    find(world, camera, sun);
     Vec4 sky(0.45f, 0.66f, 0.9f, 1.0f);
-    if (Camera* camera = Camera::main(world)) {
+    if (camera) {
         s.near = std::max(camera->near_clip, 0.01f);
         s.far = std::min(camera->far_clip, preset.draw_distance);
         s.fov = camera->field_of_view;
@@ -347,17 +393,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     s.horizon = glm::mix(Vec3(sky), Vec3(0.9f, 0.93f, 0.96f), 0.62f);
     s.ground = glm::mix(s.horizon, Vec3(0.42f, 0.41f, 0.38f), 0.6f);
 
-    // The sun: the first active directional light, or a default one.
-    const Light* sun = nullptr;
-    world.for_each_object([&](GameObject& o) {
-        if (sun || !o.active_in_hierarchy())
-            return;
-        for (auto& c : o.components())
-            if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled() && l->type == Light::Type::Directional) {
-                sun = l;
-                break;
-            }
-    });
+    // The sun, or a default one.
     Vec3 travel = default_sun_travel;
     Light::Shadows wanted = Light::Shadows::Soft;
     s.sun_color = Vec3(1.0f, 0.96f, 0.88f);
@@ -373,15 +409,6 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     if (s.to_sun.y <= 0.02f || s.shadow_distance <= s.near)
         s.shadows = Light::Shadows::None;
 
-    gather(world, s);
-
-    m_visible.clear();
-    for (const Item& item : m_items)
-        if (glm::dot(item.centre - s.eye, item.centre - s.eye) <= (s.far + item.radius) * (s.far + item.radius) &&
-            sphere_visible(s.frustum, item.centre, item.radius))
-            m_visible.push_back(&item);
-
-    m_casters.clear();
     if (s.shadows != Light::Shadows::None) {
         // The sun's view: an orthographic box round the part of the camera's view that
         // shadows reach, as seen along the sun. Its size goes in steps and its corner
@@ -410,10 +437,8 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
         s.light_view_proj = light_proj * light_view;
         s.light_box = frustum_planes(s.light_view_proj);
         s.shadow_texel_world = texel;
-        for (const Item& item : m_items)
-            if (item.casts && sphere_visible(s.light_box, item.centre, item.radius))
-                m_casters.push_back(&item);
     }
+    gather(s);
 
     std::vector<const Item*> opaque, transparent;
     for (const Item* item : m_visible)
@@ -433,7 +458,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     build_batches(m_casters, m_shadow_batches, m_shadow_instances, false);
 
     m_stats = SceneStats{};
-    m_stats.renderers = static_cast<int>(m_items.size());
+    m_stats.renderers = static_cast<int>(m_drawables.size());
     m_stats.drawn = static_cast<int>(m_visible.size());
     m_stats.batches = static_cast<int>(m_batches.size());
     m_stats.shadow_casters = static_cast<int>(m_casters.size());

@@ -16,6 +16,9 @@
 
 namespace av {
 
+class Camera;
+class MeshFilter;
+class MeshRenderer;
 class World;
 
 struct SceneStats {
@@ -54,7 +57,8 @@ private:
         const Texture* texture;
         std::shared_ptr<Texture> texture_owner;
         bool transparent;
-        bool casts;
+        bool visible; // in the camera's view
+        bool casts;   // into the sun's view
         Vec3 centre;
         float radius;
         float depth; // along the camera's view
@@ -77,9 +81,14 @@ private:
         std::size_t first;
         std::size_t count;
     };
+    struct Drawable {
+        const MeshRenderer* renderer;
+        const MeshFilter* filter;
+    };
     struct FrameSetup;
 
-    void gather(World& world, FrameSetup& setup);
+    void find(World& world, Camera*& camera, const Light*& sun);
+    void gather(const FrameSetup& setup);
     void build_batches(std::vector<const Item*>& items, std::vector<Batch>& batches, std::vector<Instance>& instances, bool sort_by_depth);
     GpuMesh& gpu_mesh(const Item& item);
     GLuint gpu_texture(const Item& item);
@@ -96,6 +105,7 @@ private:
     int m_shadow_size = 0;
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
+    std::vector<Drawable> m_drawables;
     std::vector<Item> m_items;
     std::vector<const Item*> m_visible, m_casters;
     std::vector<Batch> m_batches, m_shadow_batches; // opaque batches first, then transparent ones
