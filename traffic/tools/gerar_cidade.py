@@ -196,7 +196,8 @@ def main():
     ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 6)]
     mundo_trabalhos, hud_trabalhos, reservas = trabalhos.trabalhos(lane_point, ida)
     arrows = [lane_point(p, q, 28.0) for p, q in segments]
-    chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, arrows, reservas + [garagem.PATIO])
+    chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, arrows, reservas + [garagem.PATIO],
+                                                     (garagem.SAIDA[0], garagem.SAIDA[2]))
     carros = len(garagem.CARROS)
 
     size = 2 * half + 2 * block

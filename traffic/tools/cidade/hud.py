@@ -9,6 +9,7 @@ car. Laid out from the window's corners and edges, so that it fits any window fr
     bottom left   steering buttons        bottom right   pedals and handbrake
     bottom middle speedometer, job buttons above it
 """
+from . import paisagem
 from .comum import botao, cheio, layout, painel, texto
 
 ESCURO = [0.08, 0.1, 0.14, 0.78]
@@ -79,7 +80,7 @@ def hud(carros, trabalhos, otimizados):
     """`trabalhos` are the HUD's job objects; `otimizados` the props that switch off
     far from the player."""
     return {"name": "HUD", "layer": "UI", "active": False, "components": [
-        {"type": "Otimizacao", "DistanciaMaxima": 260, "_OBJETOS": otimizados}], "children": [
+        {"type": "Otimizacao", "DistanciaMaxima": paisagem.ALCANCE_ENFEITES, "_OBJETOS": otimizados}], "children": [
         painel("FundoDinheiro", layout((0, 1), (300, 64), (20, -18), pivot=(0, 1)), ESCURO),
         {"name": "Dinheiro", "components": [
             layout((0, 1), (270, 64), (38, -18), pivot=(0, 1), alinhamento="MiddleLeft"),

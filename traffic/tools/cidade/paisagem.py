@@ -76,10 +76,11 @@ def sobrepoe(a, b):
 
 
 def quadra(i, j, x0, z0, block, reservas, centro):
-    """What stands on one block: a park or a few buildings, and the props of its pavement."""
+    """What stands on one block: a park or a few buildings, and its props (trees, lamp
+    posts), which switch off far from the player."""
     rng = random.Random(i * 1000 + j)
     nome = "Q%d_%d" % (i, j)
-    filhos = []
+    filhos, props = [], []
     livre = [x0 + RECUO, z0 + RECUO, x0 + block - RECUO, z0 + block - RECUO]
     minhas = [q for q in reservas if sobrepoe(q, livre)]
     # Towers in the middle of the town, houses and low flats toward its edges.
@@ -89,7 +90,7 @@ def quadra(i, j, x0, z0, block, reservas, centro):
         filhos.append(malha("Gramado", "Box", GRAMA_PARQUE, [x0 + m, CALCADA_TOPO + 0.01, z0 + m],
                             [block - 2 * RUA - 6, 0.02, block - 2 * RUA - 6], sombra=False))
         for k in range(rng.randint(7, 11)):
-            filhos += arvore("Arvore%d" % k, x0 + rng.uniform(14, block - 14), z0 + rng.uniform(14, block - 14), rng)
+            props += arvore("Parque%d" % k, x0 + rng.uniform(14, block - 14), z0 + rng.uniform(14, block - 14), rng)
     else:
         # The block in a 2 x 2 or 3 x 2 grid of lots, each one built on or left open.
         nx, nz = rng.choice([(2, 2), (3, 2), (2, 3)])
@@ -106,13 +107,16 @@ def quadra(i, j, x0, z0, block, reservas, centro):
     # of the south side, two trees on the north side; none in front of a bay.
     def livre_em(x, z):
         return not any(sobrepoe(q, [x - 2, z - 2, x + 2, z + 2]) for q in reservas)
-    props = []
     if livre_em(x0 + block / 2, z0 + POSTE):
         props += poste("Poste", x0 + block / 2, z0 + POSTE, 0, -1)
     for k, s in enumerate((0.3, 0.7)):
         if livre_em(x0 + s * block, z0 + block - POSTE):
             props += arvore("Arvore%d" % k, x0 + s * block, z0 + block - POSTE, rng)
-    return {"name": nome, "children": filhos}, {"name": nome, "children": props}
+    # The props' group stands at the block's middle: that is where the culling measures.
+    cx, cz = x0 + block / 2, z0 + block / 2
+    for o in props:
+        o["position"] = [r(o["position"][0] - cx), o["position"][1], r(o["position"][2] - cz)]
+    return {"name": nome, "children": filhos}, {"name": nome, "position": [r(cx), 0, r(cz)], "children": props}
 
 
 def seta(nome, x, z, dx, dz):
@@ -129,10 +133,14 @@ def seta(nome, x, z, dx, dz):
     return tracos
 
 
-def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas):
+ALCANCE_ENFEITES = 350.0  # metres from the player within which the props are on
+
+
+def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
     """The town's drawn objects. `aproximacoes` are (position, heading) of the lanes'
     stop lines, `faixas_setas` those of the lanes' arrows; `reservas` rectangles
-    (x0, z0, x1, z1) that other parts build on.
+    (x0, z0, x1, z1) that other parts build on; `inicio` where the player starts, so
+    that the props start switched on as the culling will leave them there.
     Returns the objects and the paths of the props that switch off with distance."""
     comprimento = 2 * half + 2 * RUA
     # One sheet of asphalt under the whole grid: the pavements cover all of it but the
@@ -156,6 +164,8 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas):
             q, p = quadra(i, j, x0, z0, block, reservas, (cx * cx + cz * cz) ** 0.5)
             quadras.append(q)
             if p["children"]:
+                if math.hypot(cx - inicio[0], cz - inicio[1]) >= ALCANCE_ENFEITES:
+                    p["active"] = False
                 props.append(p)
 
     faixas = []
