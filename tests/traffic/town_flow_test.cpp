@@ -114,6 +114,20 @@ TEST_F(TownFlowTest, TheHudChoosesTheQualityAndEscapeLeadsBackToTheMenu)
     EXPECT_EQ(d[2].state["scene"], "menu");
 }
 
+// Trees and lamp posts are on only round the car: they come on where it goes and go
+// off where it left.
+TEST_F(TownFlowTest, TheStreetPropsFollowTheCar)
+{
+    const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
+{"frame": 10, "teleport": "Carros/Carro00", "position": [-850, 0.1, -850]})",
+                       20, "5");
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_TRUE(active(d[0], "Enfeites/Q10_9"));
+    EXPECT_FALSE(active(d[0], "Enfeites/Q0_0"));
+    EXPECT_FALSE(active(d[1], "Enfeites/Q10_9"));
+    EXPECT_TRUE(active(d[1], "Enfeites/Q0_0"));
+}
+
 // The autopilot's route, followed point by point with the car carried along: each
 // zone shows its button while the car stands in it, and the delivery pays.
 TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
