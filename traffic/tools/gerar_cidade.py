@@ -194,7 +194,7 @@ def main():
     content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
     # The dealer's exit leads onto the northbound street east of its block.
     ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 6)]
-    mundo_trabalhos, hud_trabalhos, reservas = trabalhos.trabalhos(lane_point, ida)
+    mundo_trabalhos, hud_trabalhos, reservas = trabalhos.trabalhos(lane_point, node, ida)
     arrows = [lane_point(p, q, 28.0) for p, q in segments]
     chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, arrows, reservas + [garagem.PATIO],
                                                      (garagem.SAIDA[0], garagem.SAIDA[2]))
@@ -237,10 +237,11 @@ def equipar(carro, caminho, k):
             achados += achar(c, teste, base + "/" + c["name"])
         return achados
 
-    def tem(tipo):
-        return lambda o: any(c["type"] == tipo for c in o.get("components", []))
+    def tem(tipo, **campos):
+        return lambda o: any(c["type"] == tipo and all(c.get(k) == v for k, v in campos.items())
+                             for c in o.get("components", []))
     rodas = achar(carro, tem("WheelCollider"), caminho)
-    escapamento = achar(carro, tem("AudioSource"), caminho)
+    escapamento = achar(carro, tem("AudioSource", loop=True), caminho)  # the engine's running sound
     for filho in carro["children"]:
         if filho["name"] == "Carroceria":
             filho.setdefault("components", []).append({"type": "URL_texture", "inputText": "HUD/Ajustes/URL_texture"})
@@ -262,6 +263,12 @@ def equipar(carro, caminho, k):
 
 
 def escrever_materiais(pasta):
+    """Writes the town's materials and pictures, all named cidade_*, and removes the
+    ones the town no longer uses."""
+    usados = set(comum.MATERIAIS) | {"cidade_fachada%d.png" % andares for andares in comum.FACHADAS}
+    for nome in os.listdir(pasta):
+        if nome.startswith("cidade_") and nome not in usados:
+            os.remove(os.path.join(pasta, nome))
     for nome, (descricao, cor, textura) in sorted(comum.MATERIAIS.items()):
         with open(os.path.join(pasta, nome), "w", encoding="utf-8") as f:
             json.dump({"description": descricao, "color": cor, "main_texture": textura}, f, ensure_ascii=False, indent=1)

@@ -28,8 +28,7 @@ CARROS = [
 PINTURAS = [material("pintura%02d" % k, cor + [1], "The paint of the %s." % nome) for k, (nome, cor, _) in enumerate(CARROS)]
 
 PISO = material("piso_loja", [0.62, 0.6, 0.58], "The showroom's polished floor.")
-VIDRO = material("vidro", [0.55, 0.75, 0.85, 0.35], "The showroom's glass front.")
-ESTRUTURA = material("estrutura", [0.25, 0.27, 0.3], "The showroom's frame and roof.")
+ESTRUTURA = material("estrutura", [0.25, 0.27, 0.3], "The showroom's back wall.")
 LETREIRO = material("letreiro", [0.1, 0.35, 0.75], "The dealer's sign.")
 GIRATORIA = material("giratoria", [0.55, 0.57, 0.6], "The turntable.")
 FAIXA = "materials/cidade_faixa.json"
@@ -48,18 +47,18 @@ def ler_modelo(conteudo, nome):
         return json.load(f)["object"]
 
 
-def reescrever(valor, antes, depois, tinta):
-    """The template's paths re-rooted at the car's own path, its paint replaced."""
+def trocar(valor, f):
+    """The JSON value with f applied to every text in it."""
     if isinstance(valor, dict):
-        return {k: reescrever(v, antes, depois, tinta) for k, v in valor.items()}
+        return {k: trocar(v, f) for k, v in valor.items()}
     if isinstance(valor, list):
-        return [reescrever(v, antes, depois, tinta) for v in valor]
-    if isinstance(valor, str):
-        if valor == TINTA_MODELO:
-            return tinta
-        if valor.startswith(antes + "/"):
-            return depois + valor[len(antes):]
-    return valor
+        return [trocar(v, f) for v in valor]
+    return f(valor) if isinstance(valor, str) else valor
+
+
+def pintado(o, tinta):
+    """The object tree with the template's paint replaced by this one."""
+    return trocar(o, lambda s: tinta if s == TINTA_MODELO else s)
 
 
 def so_visual(o):
@@ -78,7 +77,9 @@ def so_visual(o):
 def carro_dirigivel(modelo, k, equipar):
     nome = "Carro%02d" % k
     caminho = "Carros/" + nome
-    carro = reescrever(copy.deepcopy(modelo), modelo["name"], caminho, PINTURAS[k])
+    raiz = modelo["name"] + "/"
+    # The template's paths start at its root; in the scene they start at the car's own path.
+    carro = trocar(pintado(modelo, PINTURAS[k]), lambda s: caminho + "/" + s[len(raiz):] if s.startswith(raiz) else s)
     carro.update({"name": nome, "tag": "Player", "active": False, "position": list(SAIDA),
                   "rotation": [0, SAIDA_YAW, 0]})
     carro.setdefault("children", [])
@@ -90,7 +91,7 @@ def vitrine(modelo):
     """The sixteen display cars on the turntable, only car 0 shown at load."""
     carros = []
     for k in range(len(CARROS)):
-        v = reescrever(so_visual(modelo), "", "", PINTURAS[k])
+        v = pintado(so_visual(modelo), PINTURAS[k])
         v.update({"name": "Vitrine%02d" % k, "position": [0, 0.25, 0], "rotation": [0, 0, 0]})
         if k:
             v["active"] = False
@@ -117,8 +118,8 @@ def loja():
     partes.append(malha("SetaSaida", "Box", FAIXA, [SAIDA[0] - 8, 0.105, 0], [6, 0.01, 0.3], sombra=False))
     # Trees along the lot's west side and behind the bays, clear of the exit.
     rng = random.Random(7)
-    for k, (tx, tz) in enumerate([(-41, z) for z in (-28, -14, 14, 28)] + [(x, sz) for x in (-30, -10, 10, 30)
-                                                                             for sz in (-43, 43)]):
+    lugares = [(-41, tz) for tz in (-28, -14, 14, 28)] + [(tx, tz) for tx in (-30, -10, 10, 30) for tz in (-43, 43)]
+    for k, (tx, tz) in enumerate(lugares):
         partes += arvore("Arvore%d" % k, tx, tz, rng)
     return {"name": "Concessionaria", "children": partes}
 
@@ -128,7 +129,7 @@ def estacionados(modelo):
     on "Ignore Raycast" like every other prop."""
     carros = []
     for n, (k, x, z, yaw) in enumerate(((3, -26.5, 36, 0), (9, -5.5, 36, 180), (12, 8.5, -36, 0), (5, 22.5, -36, 180))):
-        v = reescrever(so_visual(modelo), "", "", PINTURAS[k])
+        v = pintado(so_visual(modelo), PINTURAS[k])
         v.update({"name": "Estacionado%d" % n, "position": [x, 0.1, z], "rotation": [0, yaw, 0], "layer": "Ignore Raycast"})
         v["components"] = [{"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.4, 4.2]}]
         carros.append(v)

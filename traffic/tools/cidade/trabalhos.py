@@ -51,10 +51,11 @@ class Vaga:
         return (x + self.frente[0] * ao_longo + self.direita[0] * ao_lado,
                 z + self.frente[1] * ao_longo + self.direita[1] * ao_lado)
 
-    def retangulo(self):
-        """The bay and its margin, as (x0, z0, x1, z1), for what else would build there."""
-        a = self.ponto(self.x, self.z, -RAMPA - ZONA, RUA)
-        b = self.ponto(self.x, self.z, RAMPA + ZONA, LADO + ZONA)
+    def retangulo(self, ao_longo, de_lado, ate_lado):
+        """The ground from -ao_longo to ao_longo along the bay and from de_lado to
+        ate_lado off the lane, as (x0, z0, x1, z1): for what else would build there."""
+        a = self.ponto(self.x, self.z, -ao_longo, de_lado)
+        b = self.ponto(self.x, self.z, ao_longo, ate_lado)
         return (min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1]))
 
     def faixa(self, nome):
@@ -81,9 +82,12 @@ def ponto(nome, xz):
     return {"name": nome, "position": [r(xz[0]), 0, r(xz[1])]}
 
 
+AGENCIA = LADO + ZONA / 2 + 9  # the mail agency's middle off the lane, behind its bay
+
+
 def agencia(v):
     """The mail agency behind its bay: blue walls and a yellow sign toward the street."""
-    cx, cz = v.ponto(v.x, v.z, 0, LADO + ZONA / 2 + 9)
+    cx, cz = v.ponto(v.x, v.z, 0, AGENCIA)
     return {"name": "AgenciaCorreios", "position": [r(cx), 0, r(cz)], "rotation": [0, r(v.yaw), 0], "children": [
         solido(malha("Predio", "Box", CORREIOS_AZUL, [0, 3, 0], [12, 6, 14])),
         malha("Placa", "Box", CORREIOS_AMARELO, [-6.1, 5, 0], [0.2, 1.2, 10])]}
@@ -118,11 +122,12 @@ def equipamento():
     ]
 
 
-def trabalhos(lane_point, rota_inicio):
+def trabalhos(lane_point, node, rota_inicio):
     """The jobs' world objects, the HUD's job objects, the bays' rectangles and the
     demo route. `rota_inicio` are the route's first points, from where the cars stand
     to the street."""
-    # Bays along one-way lanes: (junction from, junction to, metres along).
+    # Bays along one-way lanes: (junction from, junction to, metres along). The mail
+    # route runs north from the dealer past its zone and turns east at junction (10, 11).
     correios = Vaga(lane_point, (10, 10), (10, 11), 50)
     destino_correios = Vaga(lane_point, (11, 11), (12, 11), 50)
     entregador = Vaga(lane_point, (10, 10), (9, 10), 50)
@@ -170,24 +175,20 @@ def trabalhos(lane_point, rota_inicio):
         {"name": "Ida", "children": [ponto("P%d" % k, p) for k, p in enumerate(
             rota_inicio + [correios.entrada, correios.dentro])]},
         {"name": "Entrega", "children": [ponto("P%d" % k, p) for k, p in enumerate(
-            [correios.saida, (correios.x, 150.0), destino_correios.entrada, destino_correios.dentro])]}]}
+            [correios.saida, node(10, 11), destino_correios.entrada, destino_correios.dentro])]}]}
 
     mundo = [{"name": "Zonas", "children": zonas}, {"name": "Destinos", "children": destinos},
              {"name": "Vagas", "children": faixas + [agencia(correios)]}, trabalho,
              {"name": "Checkpoints", "children": checkpoints}, rota]
-    return mundo, hud_trabalhos(pagamentos), [v.retangulo() for v in vagas] + [_ret_agencia(correios)]
-
-
-def _ret_agencia(v):
-    a = v.ponto(v.x, v.z, -9, LADO + ZONA / 2 + 1)
-    b = v.ponto(v.x, v.z, 9, LADO + ZONA / 2 + 17)
-    return (min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1]))
+    reservas = [v.retangulo(RAMPA + ZONA, RUA, LADO + ZONA) for v in vagas] + [
+        correios.retangulo(9, AGENCIA - 8, AGENCIA + 8)]
+    return mundo, hud_trabalhos(pagamentos), reservas
 
 
 def hud_trabalhos(pagamentos):
     """The HUD's job buttons (over the speedometer) and instructions (under the money)."""
-    def iniciar(nome, rotulo, operacao, x=0):
-        return botao(nome, rotulo, layout((0.5, 0), (300, 56), (x, 110)), BOTAO, [("Trabalhos", "Trabalho", operacao)],
+    def iniciar(nome, rotulo, operacao):
+        return botao(nome, rotulo, layout((0.5, 0), (300, 56), (0, 110)), BOTAO, [("Trabalhos", "Trabalho", operacao)],
                      tamanho=21, active=False)
 
     def instrucao(nome, frase, rotulo, operacao):
