@@ -192,8 +192,9 @@ def main():
                 "children": children})
 
     content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
-    # The dealer's exit leads onto the northbound street east of its block.
-    ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 6)]
+    # The cars stand beside the northbound street east of the dealer's block and join it
+    # at a slant.
+    ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 20)]
     mundo_trabalhos, hud_trabalhos, reservas = trabalhos.trabalhos(lane_point, node, ida)
     arrows = [lane_point(p, q, 28.0) for p, q in segments]
     chao_visivel, looks, enfeites = paisagem.cidade(n, block, half, node, stop_lines, arrows, reservas + [garagem.PATIO],

@@ -34,8 +34,8 @@ GIRATORIA = material("giratoria", [0.55, 0.57, 0.6], "The turntable.")
 FAIXA = "materials/cidade_faixa.json"
 ASFALTO = "materials/cidade_asfalto.json"
 
-SAIDA = (40.0, 0.0, 0.0)   # where the drivable cars stand: the lot's exit, facing the east street
-SAIDA_YAW = 90.0
+SAIDA = (43.5, 0.0, -8.0)  # where the drivable cars stand: at the lot's east side, facing up the street beside it
+SAIDA_YAW = 0.0
 LOJA = (-14.0, 0.0, 0.0)   # the showroom's floor centre; the turntable stands on it
 PATIO = (-45.0, -45.0, 45.0, 45.0)  # the whole block: nothing else builds on it
 
@@ -111,11 +111,10 @@ def loja():
         solido(malha("Painel", "Box", ESTRUTURA, [x - 10.5, 1.4, z], [0.4, 2.4, 16])),
         malha("Letreiro", "Box", LETREIRO, [x - 10.25, 1.6, z], [0.15, 1.2, 14], sombra=False),
     ]
-    # Painted bays along the lot's north and south sides, and the lane to the exit.
+    # Painted bays along the lot's north and south sides.
     for lado, zz in (("Norte", 36.0), ("Sul", -36.0)):
         for b in range(9):
             partes.append(malha("Vaga%s%d" % (lado, b), "Box", FAIXA, [-30 + 7 * b, 0.105, zz], [0.15, 0.01, 10], sombra=False))
-    partes.append(malha("SetaSaida", "Box", FAIXA, [SAIDA[0] - 8, 0.105, 0], [6, 0.01, 0.3], sombra=False))
     # Trees along the lot's west side and behind the bays, clear of the exit.
     rng = random.Random(7)
     lugares = [(-41, tz) for tz in (-28, -14, 14, 28)] + [(tx, tz) for tx in (-30, -10, 10, 30) for tz in (-43, 43)]

@@ -14,15 +14,12 @@ from .comum import botao, cheio, layout, painel, texto
 
 ESCURO = [0.08, 0.1, 0.14, 0.78]
 BOTAO = [0.16, 0.19, 0.26, 0.9]
-TRABALHO = [0.85, 0.6, 0.05, 0.95]
 PEDAL = [0.2, 0.22, 0.28, 0.85]
 
 # The buttons that the player's car looks up by name for its doors, hood and trunk.
 PANELS = [("CAPO1", "Capô"), ("PORTADIREITO", "Porta diant. dir."), ("PORTAESQUERDO", "Porta diant. esq."),
           ("PORTAATRASDIREITO1", "Porta tras. dir."), ("PORTAATRASESQUERDO", "Porta tras. esq."),
           ("PortaMala", "Porta-malas")]
-
-TRABALHOS = ("Trabalhos", "Trabalho")
 
 
 def portas():
@@ -44,21 +41,20 @@ def ajustes(carros):
                                           {"type": "Image", "color": [0.95, 0.7, 0.15]},
                                           {"type": "Slider", "min_value": -0.1, "max_value": 0.3, "value": 0}]},
         botao("Abafador", "Abafador", layout((0.5, 1), (260, 44), (0, -92), pivot=(0.5, 1)), BOTAO, tamanho=20),
-        texto("PinturaTitulo", "Pintura da internet (PNG ou JPEG)", 17, layout((0.5, 1), (280, 26), (0, -150), pivot=(0.5, 1)),
-              cor=[0.85, 0.88, 0.92]),
+        texto("PinturaTitulo", "Pintura: endereço de um PNG ou JPEG", 17,
+              layout((0.5, 1), (280, 26), (0, -150), pivot=(0.5, 1)), cor=[0.85, 0.88, 0.92]),
         {"name": "URL_texture", "components": [layout((0.5, 1), (270, 44), (0, -182), pivot=(0.5, 1)),
                                                {"type": "Image", "color": [1, 1, 1]},
-                                               {"type": "InputField", "text": "", "character_limit": 2048}],
-         "children": [texto("Dica", "https://...", 18, cor=[0.45, 0.45, 0.45])]},
+                                               {"type": "InputField", "text": "", "character_limit": 2048},
+                                               {"type": "Text", "text": "", "font_size": 18, "color": [0.1, 0.1, 0.12]}]},
     ] + pintar)
 
 
 def qualidade():
-    niveis = [("Baixa", "Low"), ("Media", "Medium"), ("Alta", "High")]
-    rotulos = {"Baixa": "Baixa", "Media": "Média", "Alta": "Alta"}
+    niveis = [("Baixa", "Baixa", "Low"), ("Media", "Média", "Medium"), ("Alta", "Alta", "High")]
     return {"name": "Graficos", "components": [layout((1, 1), (330, 40), (-20, -86), pivot=(1, 1)), {"type": "Graficos"}],
-            "children": [botao(n, rotulos[n], layout((0, 0.5), (104, 40), (113 * k, 0), pivot=(0, 0.5)), BOTAO,
-                               [("HUD/Graficos", "Graficos", op)], tamanho=18) for k, (n, op) in enumerate(niveis)]}
+            "children": [botao(nome, rotulo, layout((0, 0.5), (104, 40), (113 * k, 0), pivot=(0, 0.5)), BOTAO,
+                               [("HUD/Graficos", "Graficos", op)], tamanho=18) for k, (nome, rotulo, op) in enumerate(niveis)]}
 
 
 def direcao():
