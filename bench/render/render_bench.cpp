@@ -236,6 +236,32 @@ void RendererCpuWork(benchmark::State& state)
 }
 BENCHMARK(RendererCpuWork)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The interface alone, drawn over the last picture at the window's resolution: its
+// layout, Dear ImGui's lists, and their drawing.
+void InterfaceWork(benchmark::State& state)
+{
+    Gl& g = gl();
+    if (!g.renderer) {
+        state.SkipWithError(("no OpenGL context: " + g.error).c_str());
+        return;
+    }
+    Town town;
+    if (!town.error.empty()) {
+        state.SkipWithError(town.error.c_str());
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    double finish_s = 0.0;
+    for (auto _ : state) {
+        g.renderer->ui().paint(town.world, width, height, UiInteraction{}, 0.0f);
+        const auto t0 = Clock::now();
+        glFinish();
+        finish_s += seconds(Clock::now() - t0);
+    }
+    state.counters["finish_ms"] = finish_s * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(InterfaceWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }
 
 // AVENIDA_BENCH_PICTURES=DIR writes the town as each level draws it: DIR/town-0.png ...

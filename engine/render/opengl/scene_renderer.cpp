@@ -11,6 +11,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
+#include <typeinfo>
 
 namespace av {
 
@@ -142,6 +143,21 @@ void SceneRenderer::ensure_shadow_map(int size)
 // One walk over the world for what a frame needs of it: the camera (the deepest
 // active one, the first among equals), the sun (the first active directional light)
 // and every active renderer with a mesh.
+// What a component's class is to the renderer, found once for each class: a frame
+// meets every component of the world.
+SceneRenderer::Kind SceneRenderer::kind_of(const Component& c)
+{
+    const std::type_info* type = &typeid(c);
+    if (auto it = m_kinds.find(type); it != m_kinds.end())
+        return it->second;
+    const Kind kind = dynamic_cast<const MeshRenderer*>(&c) ? Kind::Renderer
+                      : dynamic_cast<const MeshFilter*>(&c) ? Kind::Filter
+                      : dynamic_cast<const Camera*>(&c)     ? Kind::Camera
+                      : dynamic_cast<const Light*>(&c)      ? Kind::Light
+                                                            : Kind::Other;
+    return m_kinds.emplace(type, kind).first->second;
+}
+
 void SceneRenderer::find(World& world, Camera*& camera, const Light*& sun)
 {
     m_drawables.clear();
@@ -151,16 +167,24 @@ void SceneRenderer::find(World& world, Camera*& camera, const Light*& sun)
         const MeshRenderer* r = nullptr;
         const MeshFilter* f = nullptr;
         for (auto& c : o.components()) {
-            Component* p = c.get();
-            if (!r && (r = dynamic_cast<const MeshRenderer*>(p)))
-                continue;
-            if (!f && (f = dynamic_cast<const MeshFilter*>(p)))
-                continue;
-            if (auto* cam = dynamic_cast<Camera*>(p)) {
-                if (cam->enabled() && (!camera || cam->depth > camera->depth))
+            switch (kind_of(*c)) {
+            case Kind::Renderer:
+                if (!r)
+                    r = static_cast<const MeshRenderer*>(c.get());
+                break;
+            case Kind::Filter:
+                if (!f)
+                    f = static_cast<const MeshFilter*>(c.get());
+                break;
+            case Kind::Camera:
+                if (auto* cam = static_cast<Camera*>(c.get()); cam->enabled() && (!camera || cam->depth > camera->depth))
                     camera = cam;
-            } else if (auto* l = dynamic_cast<const Light*>(p); l && !sun && l->enabled() && l->type == Light::Type::Directional) {
-                sun = l;
+                break;
+            case Kind::Light:
+                if (auto* l = static_cast<const Light*>(c.get()); !sun && l->enabled() && l->type == Light::Type::Directional)
+                    sun = l;
+                break;
+            case Kind::Other: break;
             }
         }
         if (r && r->enabled() && f && f->enabled() && !f->mesh_data().indices.empty())

@@ -10,13 +10,16 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/texture.h"
 
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 namespace av {
 
 class Camera;
+class Component;
 class MeshFilter;
 class MeshRenderer;
 class World;
@@ -85,8 +88,10 @@ private:
         const MeshRenderer* renderer;
         const MeshFilter* filter;
     };
+    enum class Kind : std::uint8_t { Other, Renderer, Filter, Camera, Light };
     struct FrameSetup;
 
+    Kind kind_of(const Component& c);
     void find(World& world, Camera*& camera, const Light*& sun);
     void gather(const FrameSetup& setup);
     void build_batches(std::vector<const Item*>& items, std::vector<Batch>& batches, std::vector<Instance>& instances, bool sort_by_depth);
@@ -105,6 +110,7 @@ private:
     int m_shadow_size = 0;
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
+    std::unordered_map<const std::type_info*, Kind> m_kinds;
     std::vector<Drawable> m_drawables;
     std::vector<Item> m_items;
     std::vector<const Item*> m_visible, m_casters;
