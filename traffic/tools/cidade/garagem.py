@@ -12,23 +12,23 @@ import os
 import random
 
 from .comum import botao, cheio, layout, malha, material, painel, r, texto
-from .paisagem import arvore, solido
+from .paisagem import CORES_PREDIOS, arvore, parede, solido
 
 # Name, paint and price of every car; car 0 is always owned, car 1 is within the bonus.
 CARROS = [
-    ("Popular Pioneiro", [0.85, 0.85, 0.82], 0), ("Hatch Brisa", [0.15, 0.45, 0.85], 15000),
+    ("Popular Pioneiro", [0.9, 0.55, 0.15], 0), ("Hatch Brisa", [0.15, 0.45, 0.85], 15000),
     ("Sedã Aurora", [0.75, 0.1, 0.12], 22000), ("Picape Tropeiro", [0.3, 0.45, 0.25], 30000),
     ("Perua Jangada", [0.9, 0.75, 0.2], 38000), ("Jipe Cerrado", [0.55, 0.4, 0.25], 45000),
     ("Cupê Estrela", [0.1, 0.1, 0.12], 60000), ("Van Caravela", [0.95, 0.95, 0.95], 75000),
     ("Utilitário Serrano", [0.35, 0.35, 0.4], 90000), ("Conversível Praia", [0.1, 0.7, 0.75], 120000),
-    ("Sedã Executivo", [0.2, 0.2, 0.35], 150000), ("Hatch Cometa", [0.95, 0.45, 0.1], 200000),
+    ("Sedã Executivo", [0.2, 0.2, 0.35], 150000), ("Hatch Cometa", [0.85, 0.3, 0.55], 200000),
     ("Picape Gigante", [0.55, 0.1, 0.15], 280000), ("Esportivo Relâmpago", [0.95, 0.85, 0.05], 400000),
     ("Esportivo Trovão", [0.45, 0.2, 0.65], 600000), ("Supercarro Furacão", [0.85, 0.25, 0.05], 900000),
 ]
 PINTURAS = [material("pintura%02d" % k, cor + [1], "The paint of the %s." % nome) for k, (nome, cor, _) in enumerate(CARROS)]
 
-PISO = material("piso_loja", [0.62, 0.6, 0.58], "The showroom's polished floor.")
-ESTRUTURA = material("estrutura", [0.25, 0.27, 0.3], "The showroom's back wall.")
+PISO = material("piso_loja", [0.72, 0.7, 0.66], "The showroom's polished floor.")
+ESTRUTURA = material("estrutura", [0.25, 0.27, 0.3], "The dealer's awning.")
 LETREIRO = material("letreiro", [0.1, 0.35, 0.75], "The dealer's sign.")
 GIRATORIA = material("giratoria", [0.55, 0.57, 0.6], "The turntable.")
 FAIXA = "materials/cidade_faixa.json"
@@ -101,15 +101,17 @@ def vitrine(modelo):
 
 
 def loja():
-    """The showroom: an open-air stage with the turntable under the sun, a back wall
-    with the dealer's sign, and the lot around it."""
+    """The showroom: an open-air stage with the turntable under the sun, the dealer's
+    shop behind it, and the lot around them."""
     x, z = LOJA[0], LOJA[2]
     partes = [
         malha("Patio", "Box", ASFALTO, [0, 0.09, 0], [88, 0.02, 88], sombra=False),
         malha("Palco", "Box", PISO, [x, 0.12, z], [22, 0.2, 22], sombra=False),
         malha("Giratoria", "Cylinder", GIRATORIA, [x, 0.24, z], [7.5, 0.12, 7.5], sombra=False),
-        solido(malha("Painel", "Box", ESTRUTURA, [x - 10.5, 1.4, z], [0.4, 2.4, 16])),
-        malha("Letreiro", "Box", LETREIRO, [x - 10.25, 1.6, z], [0.15, 1.2, 14], sombra=False),
+        # The dealer's two-storey shop behind the stage, its sign along the top.
+        solido(malha("Loja", "Box", parede(CORES_PREDIOS.index([0.8, 0.8, 0.82]), 2), [-39.5, 3.2, 0], [9, 6.4, 36])),
+        malha("Letreiro", "Box", LETREIRO, [-34.9, 5.6, 0], [0.3, 1.2, 30], sombra=False),
+        malha("Marquise", "Box", ESTRUTURA, [-33.8, 3.3, 0], [2.4, 0.2, 36]),
     ]
     # Painted bays along the lot's north and south sides.
     for lado, zz in (("Norte", 36.0), ("Sul", -36.0)):
@@ -117,7 +119,7 @@ def loja():
             partes.append(malha("Vaga%s%d" % (lado, b), "Box", FAIXA, [-30 + 7 * b, 0.105, zz], [0.15, 0.01, 10], sombra=False))
     # Trees along the lot's west side and behind the bays, clear of the exit.
     rng = random.Random(7)
-    lugares = [(-41, tz) for tz in (-28, -14, 14, 28)] + [(tx, tz) for tx in (-30, -10, 10, 30) for tz in (-43, 43)]
+    lugares = [(-41, tz) for tz in (-28, 28)] + [(tx, tz) for tx in (-30, -10, 10, 30) for tz in (-43, 43)]
     for k, (tx, tz) in enumerate(lugares):
         partes += arvore("Arvore%d" % k, tx, tz, rng)
     return {"name": "Concessionaria", "children": partes}
@@ -167,7 +169,7 @@ def canvas():
         extra = f.pop("extra_componente", None)
         if extra:
             f["components"].append(extra)
-    camera = {"name": "CameraLoja", "position": [r(LOJA[0] + 7.5), 2.6, r(LOJA[2] - 5.0)], "rotation": [14, -56, 0],
+    camera = {"name": "CameraLoja", "position": [r(LOJA[0] + 8.5), 2.5, r(LOJA[2] - 3.4)], "rotation": [12, -70, 0],
               "components": [{"type": "Camera", "field_of_view": 50, "far_clip": 800, "background": [0.33, 0.55, 0.85],
                               "depth": 10}]}
     garagem = {
