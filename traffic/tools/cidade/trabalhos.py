@@ -228,7 +228,10 @@ def hud_trabalhos(pagamentos):
         {"name": "Contagem", "components": [cheio(), {
             "type": "Contagem", "NumeroContador": 1000, "Botao": "HUD/Contagem/Pronto",
             "TextoContador": "HUD/Contagem/Numero"}], "children": [
-            texto("Numero", "Prepare-se...", 22, layout((0.5, 1), (300, 30), (0, -48), pivot=(0.5, 1)), cor=[1, 1, 1, 0.0]),
-            texto("Pronto", "Dirija até uma vaga amarela para trabalhar", 20,
-                  layout((0.5, 1), (520, 30), (0, -48), pivot=(0.5, 1)), cor=[1, 0.9, 0.5], active=False)]},
+            # "Prepare-se..." while the count runs; then the hint, on a panel that covers
+            # the count's last word.
+            texto("Numero", "Prepare-se...", 24, layout((0.5, 1), (300, 34), (0, -44), pivot=(0.5, 1))),
+            painel("Pronto", layout((0.5, 1), (540, 36), (0, -44), pivot=(0.5, 1)), [0.08, 0.1, 0.14, 0.9], [
+                texto("Dica", "Dirija até uma vaga amarela para trabalhar", 20, cheio(), cor=[1, 0.9, 0.5])],
+                   active=False)]},
     ]
