@@ -146,7 +146,9 @@ def canvas():
               for k, (nome, _, _) in enumerate(CARROS)]
     filhos = [
         painel("Topo", layout((0.5, 1), (1280, 96), (0, 0), pivot=(0.5, 1)), [0.05, 0.07, 0.1, 0.75]),
-        texto("Titulo", "Avenida Automóveis", 40, layout((0.5, 1), (600, 60), (0, -18), pivot=(0.5, 1))),
+        texto("Titulo", "Avenida Automóveis", 40, layout((0.5, 1), (600, 60), (0, -10), pivot=(0.5, 1))),
+        texto("Dica", "Escolha um carro, compre-o e clique em Começar", 19, layout((0.5, 1), (600, 26), (0, -64), pivot=(0.5, 1)),
+              cor=[0.8, 0.85, 0.9]),
         texto("Saldo", "R$ 0", 34, layout((0, 1), (360, 56), (28, -20), pivot=(0, 1), alinhamento="MiddleLeft"),
               extra_componente={"type": "Dinheiro", "MoneyUI": "Garagem/Saldo"}),
         botao("Bonus", "Bônus +R$ 35.000", layout((1, 1), (260, 56), (-24, -20), pivot=(1, 1)), [0.6, 0.45, 0.05, 0.95],
