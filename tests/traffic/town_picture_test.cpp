@@ -2,6 +2,7 @@
 // its balance readable in the top left corner.
 #include "engine/app/window.h"
 #include "tests/support/runner.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -45,6 +46,9 @@ TEST(TownPictureTest, TheHudShowsTheBalanceInItsCornerAtEveryWindowSize)
 {
     if (!gl_missing().empty())
         GTEST_SKIP() << "no OpenGL 3.3 context: " << gl_missing();
+    // Off screen on Mesa, without the leak check at exit (see offscreen_environment).
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     TempDir dir;
     const auto script = dir.file("s.jsonl", R"({"frame": 2, "click": "Garagem/Começar"})");
     struct Size {
