@@ -6,11 +6,20 @@ namespace av {
 
 namespace {
 
+// A button whose own image is switched off shows only its label and takes no pointer: a
+// garage that shows the start button by enabling its image must not start with a car
+// whose greyed start button the player presses.
+bool takes_pointer(const Button& b)
+{
+    const Image* image = b.game_object().get_component<Image>();
+    return b.enabled() && (!image || image->enabled());
+}
+
 // The widget that takes a press on this object: its own, else its nearest ancestor's.
 Component* handler_of(GameObject& o)
 {
     for (GameObject* p = &o; p; p = p->parent()) {
-        if (auto* b = p->get_component<Button>(); b && b->enabled())
+        if (auto* b = p->get_component<Button>(); b && takes_pointer(*b))
             return b;
         if (auto* s = p->get_component<Slider>(); s && s->enabled())
             return s;
@@ -22,7 +31,7 @@ Component* handler_of(GameObject& o)
 
 bool stops_pointer(const GameObject& o)
 {
-    if (auto* b = o.get_component<Button>(); b && b->enabled())
+    if (auto* b = o.get_component<Button>(); b && takes_pointer(*b))
         return true;
     if (auto* s = o.get_component<Slider>(); s && s->enabled())
         return true;

@@ -125,6 +125,21 @@ TEST_F(UiInputTest, InactiveDisabledAndNonInteractableButtonsAreNotClicked)
     EXPECT_EQ(inactive + disabled + locked, 0);
 }
 
+// A garage shows the buy or the start button of one spot by switching their images: the
+// greyed one must neither take the press nor keep it from the one that applies.
+TEST_F(UiInputTest, AButtonWhoseImageIsOffLetsThePressThroughToTheOneBelow)
+{
+    int buy = 0, start_clicks = 0;
+    button_at("Comprar", {300, 200}, &buy);
+    Button& begin = button_at("Comecar", {300, 200}, &start_clicks); // drawn over the buy button
+    begin.game_object().get_component<Image>()->set_enabled(false);
+    start();
+    click({300, 200});
+    tick();
+    EXPECT_EQ(start_clicks, 0);
+    EXPECT_EQ(buy, 1);
+}
+
 TEST_F(UiInputTest, AButtonDestroyedWhilePressedIsSimplyNotClicked)
 {
     int clicks = 0;
