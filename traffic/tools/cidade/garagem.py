@@ -62,12 +62,13 @@ def pintado(o, tinta):
 
 
 def so_visual(o):
-    """A copy of an object tree with only what draws: for the showroom."""
+    """A copy of an object tree with only what draws as it stands: for the showroom (lamps
+    that the car switches on stay out, as they start switched off)."""
     mantidos = [c for c in o.get("components", []) if c["type"] in ("MeshFilter", "MeshRenderer")]
     v = {k: copy.deepcopy(o[k]) for k in ("name", "position", "rotation", "scale") if k in o}
     if mantidos:
         v["components"] = mantidos
-    filhos = [v for v in (so_visual(c) for c in o.get("children", []) if "template" not in c)
+    filhos = [v for v in (so_visual(c) for c in o.get("children", []) if "template" not in c and c.get("active", True))
               if "components" in v or "children" in v]
     if filhos:
         v["children"] = filhos
