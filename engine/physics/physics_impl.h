@@ -187,12 +187,13 @@ struct ContactKey {
 // descends through most of the tree. Here the huge boxes are kept apart in a list
 // and the rest in a tree of their own; the bodies (and statics that the broadphase
 // has not settled yet) are still found in the broadphase's tree of moving objects.
-// Short rays find the tree's colliders in a grid instead (RayGrid). Bounds are the
-// broadphase's own, so a ray meets the same candidates.
+// Short rays find all of them in a grid instead (RayGrid), where a huge box is only
+// one more collider in each cell it covers. Bounds are the broadphase's own, so a ray
+// meets the same candidates.
 struct RayStatics {
     btDbvt tree;                           // leaves' data: the ColliderRecord
-    RayGrid grid;                          // the tree's colliders
     std::vector<ColliderRecord*> huge;
+    RayGrid grid;                          // the tree's colliders and the huge ones
     std::size_t joined = 0;                // since the tree was last rebuilt whole
 
     void insert(ColliderRecord& c);

@@ -241,11 +241,12 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
                 more = walk.process(proxy);
         }
     };
-    meet(m->ray_statics.huge);
     const std::vector<ColliderRecord*>* near = more ? m->ray_statics.grid.near(walk.from, walk.to) : nullptr;
     if (near)
         meet(*near);
-    else if (more)
+    else
+        meet(m->ray_statics.huge);
+    if (!near && more)
         walk_tree(m->ray_statics.tree.m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
             return walk.process(static_cast<const ColliderRecord*>(n->data)->object->getBroadphaseHandle());
         });

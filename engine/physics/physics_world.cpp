@@ -138,17 +138,17 @@ void RayStatics::insert(ColliderRecord& c)
         huge.push_back(&c);
     } else {
         c.ray_leaf = tree.insert(volume, &c);
-        grid.insert(c);
     }
+    grid.insert(c);
     ++joined;
 }
 
 void RayStatics::remove(ColliderRecord& c)
 {
+    grid.remove(c);
     if (c.ray_leaf) {
         tree.remove(c.ray_leaf);
         c.ray_leaf = nullptr;
-        grid.remove(c);
     }
     if (c.ray_huge != no_index) {
         huge[c.ray_huge] = huge.back();
@@ -603,7 +603,7 @@ void PhysicsWorld::Impl::flush()
         ray_statics.joined = 0;
     }
     if (ray_statics.grid.stale())
-        ray_statics.grid.build(ray_statics.tree);
+        ray_statics.grid.build(ray_statics.tree, ray_statics.huge);
 }
 
 void PhysicsWorld::Impl::materialise(ColliderRecord& c)

@@ -34,18 +34,20 @@ GridCells RayGrid::cells_of(const btVector3& min, const btVector3& max) const
             cell(max.z(), m_origin.z(), m_nz)};
 }
 
-void RayGrid::build(const btDbvt& tree)
+void RayGrid::build(const btDbvt& tree, const std::vector<ColliderRecord*>& huge)
 {
     for (auto& cell : m_cells)
         cell.clear();
     m_stale = false;
     m_nx = m_nz = 0;
-    if (!tree.m_root)
+    if (!tree.m_root && huge.empty())
         return;
-    const btDbvtVolume& all = tree.m_root->volume;
+    btDbvtVolume all = tree.m_root ? tree.m_root->volume : bounds(*huge.front());
+    for (const ColliderRecord* c : huge)
+        Merge(all, bounds(*c), all);
     const btVector3 span = all.Lengths();
     if (!std::isfinite(span.x()) || !std::isfinite(span.z())) {
-        m_stale = true; // the tree answers for colliders out of all measure
+        m_stale = true; // the tree and the list answer for colliders out of all measure
         return;
     }
     m_origin = all.Mins();
@@ -61,7 +63,10 @@ void RayGrid::build(const btDbvt& tree)
         void Process(const btDbvtNode* n) override { grid->add(*static_cast<ColliderRecord*>(n->data)); }
     } leaves;
     leaves.grid = this;
-    btDbvt::enumLeaves(tree.m_root, leaves);
+    if (tree.m_root)
+        btDbvt::enumLeaves(tree.m_root, leaves);
+    for (ColliderRecord* c : huge)
+        add(*c);
 }
 
 void RayGrid::add(ColliderRecord& c)

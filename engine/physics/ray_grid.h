@@ -1,10 +1,10 @@
 #pragma once
-// The static colliders of the ray casts' tree (RayStatics) once more, in a grid of
-// square cells over the ground (x, z): a short ray, such as a car's sensor, takes
-// the colliders of the few cells under it instead of descending the tree. Heights
-// are not divided, a town being wide and low. The grid spans the colliders as they
-// were when it was built; one joining outside that span leaves the grid stale, to
-// be built again whole from the tree.
+// The static colliders of the ray casts (RayStatics) once more, in a grid of square
+// cells over the ground (x, z): a short ray, such as a car's sensor, takes the
+// colliders of the few cells under it instead of descending the tree and testing
+// every huge box. Heights are not divided, a town being wide and low. The grid spans
+// the colliders as they were when it was built; one joining outside that span leaves
+// the grid stale, to be built again whole.
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include <cstdint>
@@ -22,8 +22,8 @@ struct GridCells {
 class RayGrid {
 public:
     bool stale() const { return m_stale; }
-    // From the tree's leaves, whose data are their ColliderRecords.
-    void build(const btDbvt& tree);
+    // From the tree's leaves, whose data are their ColliderRecords, and the huge ones.
+    void build(const btDbvt& tree, const std::vector<ColliderRecord*>& huge);
     void insert(ColliderRecord& c);
     void remove(ColliderRecord& c);
 

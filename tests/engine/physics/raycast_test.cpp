@@ -187,12 +187,15 @@ TEST_F(RaycastTest, GroundsDistrictsAndCrowdsOfBoxesAreMetLikeAnyCollider)
 }
 
 // Short rays find the statics through a grid over the ground, long ones down a
-// tree: over the same stretch both must meet the same collider at the same point,
-// among boxes turned every way, spheres, triggers and ignored boxes, and again after
-// statics moved, left, and joined far outside the rest.
+// tree and through the list of huge boxes: over the same stretch both must meet the
+// same collider at the same point, among boxes turned every way, spheres, triggers,
+// ignored boxes, a wide ground and a district volume, and again after statics moved,
+// left, and joined far outside the rest.
 TEST_F(PhysicsTest, ShortRaysMeetWhatLongRaysMeetOverTheSameStretch)
 {
     physics::settings().queries_hit_triggers = true;
+    box("Ground", {0, -1.5f, 0}, {400, 1, 400});
+    box("District", {-100, 0, -100}, {250, 8, 250}, true);
     std::mt19937 random(7);
     const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
     std::vector<GameObject*> statics;
