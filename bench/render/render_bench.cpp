@@ -123,22 +123,34 @@ Gl& gl()
     return g;
 }
 
+// Whether the benchmark can run: an OpenGL context is there and the town loaded; if
+// not it is skipped with the reason.
+bool has_context(benchmark::State& state, const Gl& g)
+{
+    if (!g.renderer)
+        state.SkipWithError(("no OpenGL context: " + g.error).c_str());
+    return g.renderer != nullptr;
+}
+
+bool loaded(benchmark::State& state, const Town& town)
+{
+    if (!town.error.empty())
+        state.SkipWithError(town.error.c_str());
+    return town.error.empty();
+}
+
 // A whole frame: the world's frame, the picture, and the wait for it to be drawn.
 void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_hud)
 {
     Gl& g = gl();
-    if (!g.renderer) {
-        state.SkipWithError(("no OpenGL context: " + g.error).c_str());
+    if (!has_context(state, g))
         return;
-    }
     QualitySettings::reset();
     QualitySettings::set_level(level);
     QualitySettings::set_shadows(shadows);
     Town town;
-    if (!town.error.empty()) {
-        state.SkipWithError(town.error.c_str());
+    if (!loaded(state, town))
         return;
-    }
     town.show_hud(with_hud);
     World& world = town.world;
     world.add_system(*g.renderer);
@@ -206,10 +218,8 @@ void WorldFrameWithoutRendering(benchmark::State& state)
 {
     NullRenderer none;
     Town town;
-    if (!town.error.empty()) {
-        state.SkipWithError(town.error.c_str());
+    if (!loaded(state, town))
         return;
-    }
     town.world.add_system(none);
     for (auto _ : state)
         town.world.frame(frame_seconds);
@@ -221,15 +231,11 @@ BENCHMARK(WorldFrameWithoutRendering)->Unit(benchmark::kMicrosecond)->MinTime(2.
 void RendererCpuWork(benchmark::State& state)
 {
     Gl& g = gl();
-    if (!g.renderer) {
-        state.SkipWithError(("no OpenGL context: " + g.error).c_str());
+    if (!has_context(state, g))
         return;
-    }
     Town town;
-    if (!town.error.empty()) {
-        state.SkipWithError(town.error.c_str());
+    if (!loaded(state, town))
         return;
-    }
     const QualityPreset& level = QualitySettings::presets()[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state)
         g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
@@ -241,15 +247,11 @@ BENCHMARK(RendererCpuWork)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 void InterfaceWork(benchmark::State& state)
 {
     Gl& g = gl();
-    if (!g.renderer) {
-        state.SkipWithError(("no OpenGL context: " + g.error).c_str());
+    if (!has_context(state, g))
         return;
-    }
     Town town;
-    if (!town.error.empty()) {
-        state.SkipWithError(town.error.c_str());
+    if (!loaded(state, town))
         return;
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     double finish_s = 0.0;
     for (auto _ : state) {
