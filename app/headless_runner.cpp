@@ -1,9 +1,11 @@
 #include "app/headless_runner.h"
 #include "app/offscreen_pictures.h"
 #include "app/option_values.h"
+#include "engine/app/ui_input.h"
 #include "engine/core/log.h"
 #include "engine/render/opengl/renderer.h"
 #include "engine/scene/state_dump.h"
+#include "engine/ui/rect_layout.h"
 #include "engine/ui/widgets.h"
 
 #include <cmath>
@@ -29,6 +31,7 @@ public:
     Runner(const RunOptions& options, std::vector<ScriptEvent> events)
         : m_options(options), m_events(std::move(events)), m_session(options.session)
     {
+        m_pointer.set_window_size(options.screen_width, options.screen_height);
     }
 
     ~Runner()
@@ -159,6 +162,10 @@ private:
                 });
             }
             break;
+        case ScriptEvent::Kind::Drag:
+            if (Slider* s = widget<Slider>(e))
+                drag(e, *s);
+            break;
         case ScriptEvent::Kind::Type:
             if (InputField* f = widget<InputField>(e)) {
                 Ref<InputField> ref(f);
@@ -188,6 +195,25 @@ private:
         }
     }
 
+    // A drag as the player's pointer makes it on the run's screen: pressed at the slider's
+    // centre, moved to `to` along it and let go, through the windowed game's own pointer
+    // handling, so a slider that something covers is not moved.
+    void drag(const ScriptEvent& e, const Slider& slider)
+    {
+        const auto elements = layout_ui(m_session.world(), static_cast<float>(m_options.screen_width),
+                                        static_cast<float>(m_options.screen_height));
+        const UiElement* element = find_element(elements, slider.game_object());
+        if (!element) {
+            note(e, "\"" + e.target + "\" is not on the screen");
+            return;
+        }
+        const ScreenRect& r = element->rect;
+        const Vec2 to(r.x + e.value * r.width, r.center().y);
+        m_pointer.pointer_down(0, r.center());
+        m_pointer.pointer_move(0, to);
+        m_pointer.pointer_up(0, to);
+    }
+
     void release_held_keys(unsigned long long frame)
     {
         std::erase_if(m_held, [&](const auto& h) {
@@ -203,6 +229,7 @@ private:
     NullRenderer m_null_renderer; // outlives the session's world
     GameSession m_session;
     std::unique_ptr<OffscreenPictures> m_pictures;
+    UiInput m_pointer{m_session.world()};
     bool m_screenshot_failed = false;
     std::vector<std::pair<std::string, unsigned long long>> m_held; // key, first frame it is no longer held
     std::vector<std::string> m_notes;

@@ -23,6 +23,7 @@ const std::vector<KindInfo> kinds{
     {"key_held", ScriptEvent::Kind::KeyHeld, {"frames"}},
     {"click", ScriptEvent::Kind::Click, {}},
     {"slider", ScriptEvent::Kind::Slider, {"value"}},
+    {"drag", ScriptEvent::Kind::Drag, {"to"}},
     {"type", ScriptEvent::Kind::Type, {"text"}},
     {"move", ScriptEvent::Kind::Move, {"by"}},
     {"teleport", ScriptEvent::Kind::Teleport, {"position", "rotation"}},
@@ -87,6 +88,11 @@ std::string read_event(const Json& j, ScriptEvent& e)
         if (!j.contains("value") || !j["value"].is_number())
             return "expected \"value\": a number";
         e.value = j["value"].get<float>();
+        break;
+    case ScriptEvent::Kind::Drag:
+        if (!j.contains("to") || !j["to"].is_number() || j["to"].get<float>() < 0.0f || j["to"].get<float>() > 1.0f)
+            return "expected \"to\": where along the slider, 0 (its left end) to 1 (its right end)";
+        e.value = j["to"].get<float>();
         break;
     case ScriptEvent::Kind::Type:
         if (!j.contains("text") || !j["text"].is_string())

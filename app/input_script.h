@@ -5,6 +5,7 @@
 //   {"frame": 3, "key_held": "s", "frames": 10}  held for 10 frames (default 1), down at the first
 //   {"frame": 2, "click": "Canvas/Bonus"}  a click on the button of that object
 //   {"frame": 4, "slider": "Canvas/Altura", "value": 0.5}
+//   {"frame": 5, "drag": "Canvas/Altura", "to": 1.0}   the pointer drags it to its right end
 //   {"frame": 6, "type": "Canvas/Url", "text": "http://..."}   replaces the field's text
 //   {"frame": 7, "move": "Player", "by": [0, 0, 5]}            a move in world space
 //   {"frame": 8, "teleport": "Player", "position": [1, 0, 2], "rotation": [0, 90, 0]}
@@ -19,13 +20,13 @@
 namespace av {
 
 struct ScriptEvent {
-    enum class Kind { KeyDown, KeyUp, KeyHeld, Click, Slider, Type, Move, Teleport };
+    enum class Kind { KeyDown, KeyUp, KeyHeld, Click, Slider, Drag, Type, Move, Teleport };
     int line = 0;
     unsigned long long frame = 0;
     Kind kind = Kind::Click;
     std::string target; // key name or object path
     int frames = 1;     // KeyHeld
-    float value = 0.0f; // Slider
+    float value = 0.0f; // Slider: the value; Drag: where along the slider, 0 to 1
     std::string text;   // Type
     Vec3 vector{0.0f};  // Move: by; Teleport: position
     std::optional<Vec3> rotation;

@@ -55,10 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"[1]", "expected an object {\"frame\": N, ...}"},
                       BadLine{"{\"click\": \"A\"}", "expected \"frame\": a frame number from 1"},
                       BadLine{"{\"frame\": 0, \"click\": \"A\"}", "expected \"frame\": a frame number from 1"},
-                      BadLine{"{\"frame\": 2}", "expected one of key_down, key_up, key_held, click, slider, type, move, teleport"},
+                      BadLine{"{\"frame\": 2}", "expected one of key_down, key_up, key_held, click, slider, drag, type, move, teleport"},
                       BadLine{"{\"frame\": 2, \"click\": \"A\", \"key_up\": \"e\"}", "one event per line: both \"key_up\" and \"click\""},
                       BadLine{"{\"frame\": 2, \"click\": \"A\", \"value\": 1}", "unknown key \"value\" for a click event"},
                       BadLine{"{\"frame\": 2, \"slider\": \"A\"}", "expected \"value\": a number"},
+                      BadLine{"{\"frame\": 2, \"drag\": \"A\", \"to\": 1.5}", "expected \"to\": where along the slider, 0 (its left end) to 1 (its right end)"},
                       BadLine{"{\"frame\": 2, \"move\": \"A\", \"by\": [1, 2]}", "expected \"by\": an array of 3 numbers"},
                       BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 0}", "expected \"frames\": a number of frames from 1"}));
 

@@ -1,4 +1,5 @@
-// The test town's suspension slider lifts and lowers the player's car.
+// The test town's suspension slider, dragged by the player's pointer, lifts and lowers
+// the player's car.
 #include "tests/support/runner.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,11 @@ using namespace av::test;
 
 namespace {
 
-TEST(TestTownSuspension, TheSliderRaisesAndLowersTheCarBody)
+TEST(TestTownSuspension, DraggingTheSliderRaisesAndLowersTheCarBody)
 {
     TempDir dir;
-    const auto script = dir.file("suspensao.jsonl", "{\"frame\": 120, \"slider\": \"HUD/Suspensao\", \"value\": 0.3}\n"
-                                                    "{\"frame\": 240, \"slider\": \"HUD/Suspensao\", \"value\": -0.1}\n");
+    const auto script = dir.file("suspensao.jsonl", "{\"frame\": 120, \"drag\": \"HUD/Suspensao\", \"to\": 1}\n"
+                                                    "{\"frame\": 240, \"drag\": \"HUD/Suspensao\", \"to\": 0}\n");
     const auto dump = dir.file("dump.json");
     const RunResult r = run_avenida("run cidade_teste --frames 360 --dump-at 119,239 --script " + script.string() +
                                     " --prefs " + dir.file("p.db").string() + " --dump " + dump.string() + " --log " +
