@@ -1,5 +1,6 @@
 #include "bench/town/town_traffic.h"
 
+#include "engine/ui/widgets.h"
 #include "traffic/ai_instantiate.h"
 #include "traffic/ai_waypoint.h"
 
@@ -11,6 +12,12 @@ std::string load_town(av::World& world, av::SceneManager& scenes)
 {
     if (auto errors = scenes.load_now("cidade"); !errors.empty())
         return errors.front().text();
+    world.frame(1.0f / 60.0f);
+    // The player starts at the dealer with the car everyone owns: the town then has its
+    // driving HUD and the car that the traffic keeps its distance to.
+    if (av::GameObject* start = world.find("Começar"))
+        if (auto* button = start->get_component<av::Button>())
+            button->click();
     world.frame(1.0f / 60.0f);
     // Spawning off: every spawn point, whether the town has its traffic on yet or not.
     world.for_each_object([](av::GameObject& o) {
