@@ -206,8 +206,16 @@ inline constexpr float huge_extent = 200.0f;
 
 // Pairs with a trigger need only whether the shapes overlap, not where they touch:
 // two boxes (a box collider, or a body whose only solid is a box) are tested for
-// overlap by their separating axes and the pair gets one point, at a negative
+// overlap by their separating axes. Such a pair is tested as the broadphase hands it
+// over and, while the boxes overlap, goes straight into the step's list of trigger
+// overlaps: no algorithm, no manifold, no contact point. A box that is one of a
+// compound's several children meets the trigger inside Bullet's compound algorithm,
+// which gets the same test as an algorithm that adds one point, at a negative
 // distance, while they overlap. Any other pair goes to Bullet's own algorithm.
+struct TriggerDispatcher final : btCollisionDispatcher {
+    explicit TriggerDispatcher(btCollisionConfiguration* config);
+    std::vector<TriggerPair> box_overlaps; // found in this step's pairs so far
+};
 struct TriggerCreateFunc final : btCollisionAlgorithmCreateFunc {
     btCollisionAlgorithmCreateFunc* bullet = nullptr; // Bullet's own for these shapes
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a,
@@ -234,7 +242,7 @@ struct PhysicsWorld::Impl {
     World* world;
     btDefaultCollisionConfiguration config;
     detail::TriggerCreateFuncs trigger_funcs;
-    btCollisionDispatcher dispatcher{&config};
+    detail::TriggerDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};

@@ -209,7 +209,9 @@ void PhysicsWorld::Impl::write_back()
 
 void PhysicsWorld::Impl::collect_events()
 {
-    trigger_now.clear();
+    // The overlaps of single boxes came straight from the pairs; the rest from manifolds.
+    trigger_now.swap(dispatcher.box_overlaps);
+    dispatcher.box_overlaps.clear();
     contacts_now.clear();
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);

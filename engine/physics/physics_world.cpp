@@ -168,36 +168,57 @@ struct SideBox {
     int child = -1;
 };
 
-bool single_box(const btCollisionObjectWrapper* w, SideBox& out)
+bool single_box(const btCollisionShape* shape, const btTransform& world, SideBox& out)
 {
-    const btCollisionShape* shape = w->getCollisionShape();
-    btTransform local = btTransform::getIdentity();
     if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
         const auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (compound->getNumChildShapes() != 1)
+        if (compound->getNumChildShapes() != 1 || compound->getChildShape(0)->getShapeType() != BOX_SHAPE_PROXYTYPE)
             return false;
-        local = compound->getChildTransform(0);
+        out.pose = world * compound->getChildTransform(0);
         shape = compound->getChildShape(0);
         out.child = 0;
-    }
-    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        out.pose = world;
+    } else {
         return false;
-    out.pose = w->getWorldTransform() * local;
+    }
     out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
     return true;
 }
 
-// How deep two boxes overlap along the axis that separates them best: negative
-// while they overlap. The axes are the boxes' faces and the crossings of their
-// edges, as Bullet's box-box test weighs them.
-btScalar box_separation(const SideBox& a, const SideBox& b)
+bool single_box(const btCollisionObjectWrapper* w, SideBox& out)
+{
+    return single_box(w->getCollisionShape(), w->getWorldTransform(), out);
+}
+
+// Whether one box lies inside the other with room to spare, in the first's frame
+// (t, q as in boxes_overlap; inner's extents against outer's). The room is far
+// larger than the rounding of the separating axes, so these boxes always overlap.
+bool well_inside(const btVector3& t, const btScalar (&q)[3][3], const btVector3& inner, const btVector3& outer, bool transposed)
+{
+    constexpr btScalar room = 1 + 1e-4f;
+    for (int i = 0; i < 3; ++i) {
+        btScalar reach = btFabs(t[i]);
+        for (int j = 0; j < 3; ++j)
+            reach += inner[j] * (transposed ? q[j][i] : q[i][j]);
+        if (!(reach * room < outer[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether two boxes overlap: no separating axis among the boxes' faces and the
+// crossings of their edges, as Bullet's box-box test weighs them. A box well inside
+// the other (a car in a district) needs only its own faces.
+bool boxes_overlap(const SideBox& a, const SideBox& b)
 {
     const btMatrix3x3& ra = a.pose.getBasis();
     const btMatrix3x3& rb = b.pose.getBasis();
     const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
-    // r[i][j]: a's axis i against b's axis j; t: the centres' offset on a's axes.
+    // r[i][j]: a's axis i against b's axis j; t: the centres' offset on a's axes,
+    // tb on b's.
     btScalar r[3][3], q[3][3];
-    btVector3 t;
+    btVector3 t, tb;
     for (int i = 0; i < 3; ++i) {
         const btVector3 ai = ra.getColumn(i);
         t[i] = ai.dot(d);
@@ -206,31 +227,38 @@ btScalar box_separation(const SideBox& a, const SideBox& b)
             q[i][j] = btFabs(r[i][j]);
         }
     }
+    for (int i = 0; i < 3; ++i)
+        tb[i] = t[0] * r[0][i] + t[1] * r[1][i] + t[2] * r[2][i];
     const btVector3& ha = a.half;
     const btVector3& hb = b.half;
-    btScalar worst = -BT_LARGE_FLOAT;
+    if (well_inside(t, q, hb, ha, false) || well_inside(tb, q, ha, hb, true))
+        return true;
     for (int i = 0; i < 3; ++i) {
-        worst = btMax(worst, btFabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]));
-        const btScalar tb = t[0] * r[0][i] + t[1] * r[1][i] + t[2] * r[2][i];
-        worst = btMax(worst, btFabs(tb) - (hb[i] + ha[0] * q[0][i] + ha[1] * q[1][i] + ha[2] * q[2][i]));
+        if (!(btFabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]) < 0))
+            return false;
+        if (!(btFabs(tb[i]) - (hb[i] + ha[0] * q[0][i] + ha[1] * q[1][i] + ha[2] * q[2][i]) < 0))
+            return false;
     }
-    if (worst >= 0)
-        return worst;
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            // The axis a_i x b_j, of length sin(angle): none when the edges are parallel.
-            const btScalar length = btSqrt(btMax(btScalar(0), 1 - r[i][j] * r[i][j]));
-            if (length <= SIMD_EPSILON)
+            // The axis a_i x b_j: none when the edges are parallel. Its length only
+            // scales the gap, so the gap's sign is taken unscaled.
+            if (!(1 - r[i][j] * r[i][j] > 0))
                 continue;
             const btScalar gap = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) -
                                  (ha[i1] * q[i2][j] + ha[i2] * q[i1][j] + hb[j1] * q[i][j2] + hb[j2] * q[i][j1]);
-            worst = btMax(worst, gap / length);
+            if (!(gap < 0))
+                return false;
         }
     }
-    return worst;
+    return true;
 }
+
+// The overlap's point for a box in a compound of several: its distance says only
+// that the boxes overlap.
+constexpr btScalar overlap_depth = -contact_offset;
 
 class TriggerOverlap final : public btCollisionAlgorithm {
 public:
@@ -248,17 +276,11 @@ public:
         SideBox box_a, box_b;
         if (!single_box(a, box_a) || !single_box(b, box_b))
             return; // cannot happen: a body whose solids change joins the world again
-        const btScalar separation = box_separation(box_a, box_b);
-        if (!(separation < 0))
+        if (!boxes_overlap(box_a, box_b))
             return;
         out->setPersistentManifold(m_manifold);
-        // A body's only box names itself as the compound's child; a box of a compound
-        // that Bullet's compound algorithm walks was named by it already.
-        if (box_a.child >= 0)
-            out->setShapeIdentifiersA(-1, box_a.child);
-        if (box_b.child >= 0)
-            out->setShapeIdentifiersB(-1, box_b.child);
-        out->addContactPoint(btVector3(0, 1, 0), box_b.pose.getOrigin(), separation);
+        // A box of a compound that Bullet's compound algorithm walks was named by it.
+        out->addContactPoint(btVector3(0, 1, 0), box_b.pose.getOrigin(), overlap_depth);
     }
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
     {
@@ -269,6 +291,38 @@ public:
 private:
     btPersistentManifold* m_manifold;
 };
+
+// The collider that a single-box side of a pair is: its own, or its body's only solid.
+ColliderRecord* single_box_collider(const btCollisionObject* o)
+{
+    if (o->getUserIndex() == OwnerCollider)
+        return static_cast<ColliderRecord*>(o->getUserPointer());
+    return static_cast<BodyRecord*>(o->getUserPointer())->solids[0];
+}
+
+void trigger_near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    SideBox box0, box1;
+    if (!(is_trigger(o0) || is_trigger(o1)) || !single_box(o0->getCollisionShape(), o0->getWorldTransform(), box0) ||
+        !single_box(o1->getCollisionShape(), o1->getWorldTransform(), box1)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!dispatcher.needsCollision(o0, o1) || !boxes_overlap(box0, box1))
+        return;
+    ColliderRecord* c0 = single_box_collider(o0);
+    ColliderRecord* c1 = single_box_collider(o1);
+    if (c0->serial > c1->serial)
+        std::swap(c0, c1);
+    static_cast<TriggerDispatcher&>(dispatcher).box_overlaps.push_back({c0->serial, c1->serial, c0, c1});
+}
+}
+
+TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config)
+{
+    setNearCallback(trigger_near_callback);
 }
 
 btCollisionAlgorithm* TriggerCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
