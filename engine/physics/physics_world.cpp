@@ -191,25 +191,9 @@ bool single_box(const btCollisionObjectWrapper* w, SideBox& out)
     return single_box(w->getCollisionShape(), w->getWorldTransform(), out);
 }
 
-// Whether one box lies inside the other with room to spare, in the first's frame
-// (t, q as in boxes_overlap; inner's extents against outer's). The room is far
-// larger than the rounding of the separating axes, so these boxes always overlap.
-bool well_inside(const btVector3& t, const btScalar (&q)[3][3], const btVector3& inner, const btVector3& outer, bool transposed)
-{
-    constexpr btScalar room = 1 + 1e-4f;
-    for (int i = 0; i < 3; ++i) {
-        btScalar reach = btFabs(t[i]);
-        for (int j = 0; j < 3; ++j)
-            reach += inner[j] * (transposed ? q[j][i] : q[i][j]);
-        if (!(reach * room < outer[i]))
-            return false;
-    }
-    return true;
-}
-
 // Whether two boxes overlap: no separating axis among the boxes' faces and the
-// crossings of their edges, as Bullet's box-box test weighs them. A box well inside
-// the other (a car in a district) needs only its own faces.
+// crossings of their edges, as Bullet's box-box test weighs them. The first axis
+// that separates them decides.
 bool boxes_overlap(const SideBox& a, const SideBox& b)
 {
     const btMatrix3x3& ra = a.pose.getBasis();
@@ -231,8 +215,6 @@ bool boxes_overlap(const SideBox& a, const SideBox& b)
         tb[i] = t[0] * r[0][i] + t[1] * r[1][i] + t[2] * r[2][i];
     const btVector3& ha = a.half;
     const btVector3& hb = b.half;
-    if (well_inside(t, q, hb, ha, false) || well_inside(tb, q, ha, hb, true))
-        return true;
     for (int i = 0; i < 3; ++i) {
         if (!(btFabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]) < 0))
             return false;
