@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace av {
 
@@ -88,6 +89,12 @@ int detail::group_mask(int group)
     }
 }
 
+namespace {
+// Compared bit for bit, which is cheaper than float by float; a zero that changed
+// its sign only costs one sync more.
+template <class T> bool same_bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}
+
 bool Chain::matches(const GameObject& from, const GameObject* stop) const
 {
     if (!m_valid)
@@ -99,7 +106,8 @@ bool Chain::matches(const GameObject& from, const GameObject* stop) const
             return false;
         const Link& l = m_links[i];
         const Transform& t = o->transform;
-        if (l.object != o || l.position != t.local_position || l.rotation != t.local_rotation || l.scale != t.local_scale)
+        if (l.object != o || !same_bits(l.position, t.local_position) || !same_bits(l.rotation, t.local_rotation) ||
+            !same_bits(l.scale, t.local_scale))
             return false;
     }
     return o == stop && i == m_links.size();
