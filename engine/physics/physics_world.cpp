@@ -229,10 +229,11 @@ bool boxes_overlap(const SideBox& a, const SideBox& b)
         if (!(btFabs(tb[i]) - (hb[i] + ha[0] * q[0][i] + ha[1] * q[1][i] + ha[2] * q[2][i]) < 0))
             return false;
     }
+    constexpr int next[3] = {1, 2, 0}, after[3] = {2, 0, 1};
     for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        const int i1 = next[i], i2 = after[i];
         for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const int j1 = next[j], j2 = after[j];
             // The axis a_i x b_j: none when the edges are parallel. Its length only
             // scales the gap, so the gap's sign is taken unscaled.
             if (!(1 - r[i][j] * r[i][j] > 0))
