@@ -167,6 +167,8 @@ def canvas():
         botao("Comprar", "Comprar", layout((0.5, 0), (250, 64), (-135, 124)), cor_comprar, [sel + ("Comprar1",)], tamanho=28),
         botao("Começar", "Começar", layout((0.5, 0), (250, 64), (135, 124)), cor_comecar, tamanho=28),
         {"name": "SemDinheiro", "components": [cheio()], "children": avisos},
+        botao("Voltar", "Menu (Esc)", layout((0, 0), (190, 52), (28, 28), pivot=(0, 0)), [0.5, 0.15, 0.15, 0.9],
+              [("Garagem/Voltar", "Menu", "ChangeScene", "menu")], tamanho=22, extras=[{"type": "Menu"}], tecla="escape"),
     ]
     for f in filhos:
         extra = f.pop("extra_componente", None)
