@@ -4,16 +4,10 @@ namespace av {
 
 std::unique_ptr<OffscreenPictures> OffscreenPictures::open(int width, int height, std::string& error)
 {
-    WindowOptions window;
-    window.width = width;
-    window.height = height;
-    window.visible = false;
-    window.offscreen = true;
-    window.vsync = false;
     std::unique_ptr<OffscreenPictures> p(new OffscreenPictures);
     p->m_width = width;
     p->m_height = height;
-    p->m_window = Window::open(window, error);
+    p->m_window = Window::open(WindowOptions::hidden(width, height), error);
     if (!p->m_window)
         return nullptr;
     try {

@@ -98,13 +98,7 @@ struct Gl {
 
     Gl()
     {
-        WindowOptions o;
-        o.visible = false;
-        o.offscreen = true;
-        o.vsync = false;
-        o.width = 64;
-        o.height = 64;
-        window = Window::open(o, error);
+        window = Window::open(WindowOptions::hidden(64, 64), error);
         if (!window)
             return;
         renderer = std::make_unique<GlRenderer>();

@@ -19,6 +19,19 @@ struct WindowOptions {
     // Uses SDL's offscreen driver unless SDL_VIDEODRIVER names another.
     bool offscreen = false;
     bool vsync = true;
+
+    // A window that no one sees, for pictures made off screen: SDL's offscreen driver,
+    // drawing as fast as it can.
+    static WindowOptions hidden(int width, int height)
+    {
+        WindowOptions o;
+        o.width = width;
+        o.height = height;
+        o.visible = false;
+        o.offscreen = true;
+        o.vsync = false;
+        return o;
+    }
 };
 
 struct DrawableSize {

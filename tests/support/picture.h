@@ -61,12 +61,8 @@ struct Png {
 inline const std::string& gl_missing()
 {
     static const std::string why = [] {
-        WindowOptions o;
-        o.visible = false;
-        o.offscreen = true;
-        o.width = o.height = 16;
         std::string error;
-        return Window::open(o, error) ? std::string() : error;
+        return Window::open(WindowOptions::hidden(16, 16), error) ? std::string() : error;
     }();
     return why;
 }

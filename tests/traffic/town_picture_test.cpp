@@ -1,6 +1,6 @@
 // Pictures of the town, off screen: the driving HUD fits the usual window sizes with
 // its balance readable in the top left corner.
-#include "engine/app/window.h"
+#include "tests/support/picture.h"
 #include "tests/support/runner.h"
 #include "tests/support/scoped_env.h"
 
@@ -10,20 +10,6 @@
 using namespace av::test;
 
 namespace {
-
-// Why this machine cannot make an OpenGL context at all, or "".
-const std::string& gl_missing()
-{
-    static const std::string why = [] {
-        av::WindowOptions o;
-        o.visible = false;
-        o.offscreen = true;
-        o.width = o.height = 16;
-        std::string error;
-        return av::Window::open(o, error) ? std::string() : error;
-    }();
-    return why;
-}
 
 // Pixels of the balance's light green text within a rectangle of the picture.
 int money_pixels(const std::filesystem::path& file, int x0, int y0, int x1, int y1)

@@ -31,14 +31,8 @@ class GameWindowTest : public WorldTest {
 protected:
     void SetUp() override
     {
-        WindowOptions options;
-        options.visible = false;
-        options.offscreen = true;
-        options.vsync = false;
-        options.width = 640;
-        options.height = 360;
         std::string error;
-        if (!game.open(options, error))
+        if (!game.open(WindowOptions::hidden(640, 360), error))
             GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }

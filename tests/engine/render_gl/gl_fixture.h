@@ -34,13 +34,7 @@ protected:
             std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
             setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
         }
-        WindowOptions options;
-        options.visible = false;
-        options.offscreen = true;
-        options.vsync = false;
-        options.width = 64;
-        options.height = 64;
-        s_window = Window::open(options, s_reason);
+        s_window = Window::open(WindowOptions::hidden(64, 64), s_reason);
         if (s_window)
             s_renderer = std::make_unique<GlRenderer>();
     }
