@@ -8,7 +8,8 @@ activation zones over nine districts; around them the town's looks (cidade/paisa
 the car dealer where the player starts (cidade/garagem.py), the driving HUD
 (cidade/hud.py) and the jobs with the demo route (cidade/trabalhos.py).
 
-    python3 traffic/tools/gerar_cidade.py [--size 20] [--block 100] [--out content/scenes/cidade.json]
+    python3 tools/town/gerar_cidade.py [--size 20] [--block 100] [--out content/scenes/cidade.json]
+    python3 tools/town/gerar_cidade.py --check   # the committed town is what this writes
 
 It reads the player car template at generation time: run it again after the template
 changes.
@@ -24,9 +25,13 @@ waits switched off as well: the chosen car's culling component switches it on on
 the car drives, and the controller finds the player when it wakes.
 """
 import argparse
+import filecmp
 import json
 import math
 import os
+import shutil
+import sys
+import tempfile
 
 from cidade import comum, garagem, hud, imagens, paisagem, trabalhos
 
@@ -42,6 +47,9 @@ GREEN = 10         # seconds of green per approach
 SLAB_Y, SLAB_H = 1.2, 0.4
 
 
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+
+
 def r(v):
     return round(v, 3)
 
@@ -50,11 +58,39 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--size", type=int, default=20, help="junctions along each side (even)")
     ap.add_argument("--block", type=float, default=100.0, help="metres between junctions")
-    ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "cidade.json"))
+    ap.add_argument("--content", default=CONTENT, help="the content folder whose templates it reads and materials it writes")
+    ap.add_argument("--out", help="the scene file (default: CONTENT/scenes/cidade.json)")
+    ap.add_argument("--check", action="store_true", help="write into a scratch folder and compare with the content")
     a = ap.parse_args()
-    n, block = a.size, a.block
-    if n % 2:
+    if a.size % 2:
         ap.error("--size must be even: with an odd size a corner has no way out")
+    if a.check:
+        sys.exit(check(a))
+    gerar(a)
+
+
+def check(a):
+    """Regenerates the town beside the committed one and names every file that differs,
+    so the scene can never drift from the program that writes it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        copia = os.path.join(tmp, "content")
+        shutil.copytree(os.path.join(a.content, "templates"), os.path.join(copia, "templates"))
+        os.makedirs(os.path.join(copia, "materials"))
+        os.makedirs(os.path.join(copia, "scenes"))
+        gerar(argparse.Namespace(size=a.size, block=a.block, content=copia, out=None))
+        feitos = ["scenes/cidade.json"] + ["materials/" + m for m in sorted(os.listdir(os.path.join(copia, "materials")))]
+        guardados = ["materials/" + m for m in sorted(os.listdir(os.path.join(a.content, "materials")))
+                     if m.startswith("cidade_")]
+        diferentes = [f for f in feitos if not os.path.exists(os.path.join(a.content, f))
+                      or not filecmp.cmp(os.path.join(copia, f), os.path.join(a.content, f), shallow=False)]
+        diferentes += [f for f in guardados if f not in feitos]
+    for f in diferentes:
+        print("differs from what tools/town/gerar_cidade.py writes: content/" + f)
+    return 1 if diferentes else 0
+
+
+def gerar(a):
+    n, block = a.size, a.block
     approach = block - EXIT
     half = (n - 1) * block / 2.0
 
@@ -191,7 +227,7 @@ def main():
                                 "currentTrafficGreen": (i + j) % len(approaches)}],
                 "children": children})
 
-    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+    content = a.content
     # The cars stand beside the northbound street east of the dealer's block and join it
     # at a slant.
     ida = [(node(n // 2, 0)[0], garagem.SAIDA[2] + 20)]
@@ -205,7 +241,7 @@ def main():
     scene = {
         "name": "cidade",
         "description": "The town: a %dx%d grid of streets %g m apart with traffic, opening on the car dealer at its "
-                       "middle. Written by traffic/tools/gerar_cidade.py; edit that and run it again." % (n, n, block),
+                       "middle. Written by tools/town/gerar_cidade.py; edit that and run it again." % (n, n, block),
         "objects": [
             {"name": "DATA", "tag": "DATA", "components": [{"type": "DataGame"}]},
             {"name": "Sol", "rotation": [42, -38, 0],
@@ -220,7 +256,7 @@ def main():
             {"name": "Bairros", "children": zones},
             {"name": "Cruzamentos", "children": crossings},
         ]}
-    with open(a.out, "w", encoding="utf-8") as f:
+    with open(a.out or os.path.join(content, "scenes", "cidade.json"), "w", encoding="utf-8") as f:
         json.dump(scene, f, ensure_ascii=False, indent=1)
         f.write("\n")
     escrever_materiais(os.path.join(content, "materials"))

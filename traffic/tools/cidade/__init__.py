@@ -1,2 +1,0 @@
-"""The parts of the town that traffic/tools/gerar_cidade.py assembles: its looks, the
-garage on its showroom lot, the driving HUD, the jobs and the demo route."""
