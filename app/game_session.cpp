@@ -28,6 +28,7 @@ GameSession::GameSession(const SessionOptions& options)
                                 : static_cast<unsigned long long>(
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
     m_world.set_preferences(m_preferences.get());
+    m_world.keyboard().set_developer_keys(options.developer_keys);
     m_world.add_system(m_audio);
     m_physics = std::make_unique<PhysicsWorld>(m_world);
     m_scenes = std::make_unique<SceneManager>(m_world);

@@ -23,6 +23,7 @@ struct SessionOptions {
     unsigned long long seed = 0;
     bool seeded = false;
     bool sound = false; // the sound device; the headless runner keeps sources' time without one
+    bool developer_keys = false; // --dev-keys: the money and garage shortcut keys work
 };
 
 class GameSession {

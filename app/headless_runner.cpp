@@ -310,6 +310,8 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
             if (!value(v))
                 return "--log needs a file";
             o.session.log_file = v;
+        } else if (a == "--dev-keys") {
+            o.session.developer_keys = true;
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.scene.empty()) {

@@ -31,6 +31,8 @@ Options of play (see docs/headless.md):
                         demo uses a temporary one of its own)
   --locale NAME, --log FILE   as for run
   --seed N              seed of the random generator (the demo's default: 0)
+  --dev-keys            developer shortcuts: "e" adds a million to the balance,
+                        "t" takes it away, "b" at the dealer clears every purchase
 Options of the headless demo:
   --pictures DIR        where its pictures go (default: the user's state
                         folder, avenida/demo/)
@@ -55,6 +57,7 @@ Options of run (see docs/headless.md):
   --prefs FILE          preference store (also AVENIDA_PREFS; default: the user's)
   --locale NAME         number and currency formats, e.g. pt_BR, en_US
   --log FILE            log file (default: the user's state folder)
+  --dev-keys            developer shortcuts, as for play
 
 SCENE is a scene of the game (content/scenes/NAME.json) or a scene file.
 )";

@@ -34,6 +34,8 @@ std::string parse_play_options(const std::vector<std::string>& args, PlayOptions
             o.headless = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
+        else if (a == "--dev-keys")
+            o.demo.session.developer_keys = true;
         else if (a == "--scene") {
             if (!value())
                 return "--scene needs a scene name or file";

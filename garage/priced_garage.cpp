@@ -43,7 +43,7 @@ void SeleçaoCarros::update()
         if (owned == 0.0f)
             XX2 = false;
     }
-    if (av::keyboard().key_down("b"))
+    if (av::keyboard().developer_key_down("b"))
         for (int n = 0; n <= last_car; ++n)
             DataGame::ownership_value(n) = 0.0f;
 }

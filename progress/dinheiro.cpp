@@ -9,9 +9,9 @@ void Dinheiro::update()
 {
     MoneyUI->text = av::format::currency0(DataGame::Result);
     av::preferences().set_float("Dinheiro", DataGame::Result);
-    if (av::keyboard().key_down("e"))
+    if (av::keyboard().developer_key_down("e"))
         DataGame::Result = DataGame::Result + 1000000.0f;
-    if (av::keyboard().key_down("t"))
+    if (av::keyboard().developer_key_down("t"))
         DataGame::Result = DataGame::Result + -1000000.0f;
 }
 

@@ -12,6 +12,11 @@ class Keyboard {
 public:
     bool key_down(std::string_view name) const { return m_down.contains(std::string(name)); }
     bool key(std::string_view name) const { return m_held.contains(std::string(name)); }
+    // A developer's shortcut key ("e" adds a million, "b" clears every purchase): it
+    // counts only when the game was started with developer shortcuts on, since the
+    // same keys are also a player's controls (in the town "e" is the right turn signal).
+    bool developer_key_down(std::string_view name) const { return m_developer_keys && key_down(name); }
+    void set_developer_keys(bool on) { m_developer_keys = on; }
 
     // Feeding: press() marks a key as gone down this frame and held; release() lets go.
     void press(const std::string& name)
@@ -44,6 +49,7 @@ public:
 
 private:
     std::set<std::string, std::less<>> m_down, m_held, m_release_after_frame;
+    bool m_developer_keys = false;
 };
 
 }

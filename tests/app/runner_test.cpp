@@ -28,7 +28,7 @@ TEST_F(RunnerTest, TheSameSceneSeedAndScriptGiveTheSameDump)
 {
     auto script = dir.file("s.jsonl", "{\"frame\": 2, \"click\": \"Canvas/Bonus\"}\n{\"frame\": 3, \"key_down\": \"e\"}\n");
     for (const char* name : {"a", "b"}) {
-        run("run dinheiro --frames 30 --seed 7 --script " + script.string() + " --prefs " +
+        run("run dinheiro --dev-keys --frames 30 --seed 7 --script " + script.string() + " --prefs " +
             (dir.path / (std::string(name) + ".db")).string() + " --dump " + (dir.path / name).string() +
             " --dump-at 5,10");
         ASSERT_EQ(last_exit, 0);
@@ -43,6 +43,28 @@ TEST_F(RunnerTest, TheSameSceneSeedAndScriptGiveTheSameDump)
     EXPECT_EQ(last.state["class_values"]["DataGame.Result"], 1035000);
     EXPECT_EQ(last.state["preferences"]["Dinheiro"], 1035000);
     EXPECT_EQ(last.field("Canvas/Dinheiro", "Text", "text"), "R$\u00A01.035.000");
+}
+
+// The money display's "e" (a million more) and "t" (a million less) are developer
+// shortcuts: in the town "e" is also the right turn signal.
+TEST_F(RunnerTest, TheMoneyKeysWorkOnlyWithDeveloperShortcutsOn)
+{
+    auto script = dir.file("e.jsonl", "{\"frame\": 2, \"click\": \"Canvas/Bonus\"}\n"
+                                      "{\"frame\": 3, \"key_held\": \"e\"}\n{\"frame\": 5, \"key_held\": \"t\"}\n"
+                                      "{\"frame\": 6, \"key_held\": \"e\"}\n");
+    struct Case {
+        const char* option;
+        int balance;
+    };
+    for (const Case& c : {Case{"", 35000}, Case{" --dev-keys", 1035000}}) {
+        const auto dump = dir.path / "dump";
+        run("run dinheiro --frames 10" + std::string(c.option) + " --script " + script.string() + " --prefs " +
+            (dir.path / (std::to_string(c.balance) + ".db")).string() + " --dump " + dump.string());
+        ASSERT_EQ(last_exit, 0) << c.option;
+        Dump last = Dump::last_of(dump);
+        EXPECT_EQ(last.state["class_values"]["DataGame.Result"], c.balance) << c.option;
+        EXPECT_EQ(last.state["preferences"]["Dinheiro"], c.balance) << c.option;
+    }
 }
 
 TEST_F(RunnerTest, AMoneyDisplayWithoutADataObjectKeepsTheSavedBalance)

@@ -46,7 +46,7 @@ protected:
         const std::string command = runner.string() + " run " + scene + " --frames " + std::to_string(frames) +
                                     " --script " + script_file.string() + " --dump " + dump_file.string() +
                                     " --prefs " + (dir / "preferences.db").string() + " --log " +
-                                    (dir / "avenida.log").string() + " --locale pt_BR";
+                                    (dir / "avenida.log").string() + " --locale pt_BR --dev-keys";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
         std::ifstream in(dump_file);
@@ -83,7 +83,7 @@ protected:
     int runs = 0;
 };
 
-// "e" adds a million in the first frame (the money display's key).
+// "e" adds a million in the first frame (the money display's developer key).
 const char* million = R"({"frame": 1, "key_held": "e"})" "\n";
 
 TEST_F(GarageRunnerTest, APurchaseInThePricedGarageSurvivesARestart)

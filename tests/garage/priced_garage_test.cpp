@@ -57,7 +57,12 @@ protected:
         DataGame::SelectionIndexCar = k;
         tick(2);
     }
-    void press(const std::string& key) { world.keyboard().press(key); }
+    // "b" is a developer shortcut: the tests of what it does switch the shortcuts on.
+    void press(const std::string& key)
+    {
+        world.keyboard().set_developer_keys(true);
+        world.keyboard().press(key);
+    }
 
     bool buy_image_on() const { return buy->enabled() && !start->enabled(); }
     bool start_image_on() const { return start->enabled() && !buy->enabled(); }

@@ -15,6 +15,7 @@ protected:
     {
         label.text = "R$ ...";
         money.MoneyUI.reset(&label);
+        world.keyboard().set_developer_keys(true); // what the keys do is tested here; the switch in the runner's tests
         live(canvas);
     }
     void press(const std::string& key) { world.keyboard().press(key); }
