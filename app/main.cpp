@@ -4,12 +4,17 @@
 //   avenida check FILE...   prints every error of the given scene and template files
 #include "app/headless_runner.h"
 #include "app/play.h"
+#include "engine/core/paths.h"
 #include "engine/scene/content_checks.h"
 #include "engine/scene/scene_manager.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace av {
+extern const char* const version_text; // version.cpp, written by the build
+}
 
 namespace {
 
@@ -21,6 +26,7 @@ Commands:
   check FILE...         print every error of the given scene or template files;
                         exits 1 when there is one
   --help                this text
+  --version             the game's version (and the git revision it was built from)
 
 Options of play (see docs/headless.md):
   --scene NAME|FILE     the scene to start in (default: menu)
@@ -95,6 +101,16 @@ int main(int argc, char** argv)
         std::cout << usage;
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << "avenida " << av::version_text << "\n";
+        return 0;
+    }
+    const av::ContentSearch content = av::find_content();
+    if (!content.found) {
+        std::cerr << "avenida: " << content.failure() << "\n";
+        return 1;
+    }
+    av::set_content_root(*content.found);
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "run") {

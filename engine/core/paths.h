@@ -2,11 +2,30 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace av {
 
-// The folder that holds the shipped scenes, templates, sounds and textures. Set by
-// the executable (flag or AVENIDA_CONTENT); defaults to the source tree's content/.
+// Where the shipped scenes, templates, sounds and textures were looked for, in order,
+// and the first folder that holds them. The order: AVENIDA_CONTENT when it is set (and
+// then nothing else, so a wrong setting is reported rather than papered over); the
+// install's share/avenida/content beside the running executable's bin/; the source
+// tree's content/ when the executable lies in the build folder it was built in.
+struct ContentSearch {
+    struct Place {
+        std::filesystem::path folder;
+        std::string why; // "AVENIDA_CONTENT", "the installed game", "the source tree"
+    };
+    std::vector<Place> tried;
+    std::optional<std::filesystem::path> found;
+
+    // "no game content found; looked in: ..." with every place tried.
+    std::string failure() const;
+};
+ContentSearch find_content();
+
+// The folder found by find_content (or set by set_content_root). When none was found it
+// is the last place tried, so that file errors name a real path.
 const std::filesystem::path& content_root();
 void set_content_root(const std::filesystem::path& root);
 
