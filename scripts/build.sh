@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds Avenida into a build folder: scripts/build.sh [FOLDER] [CMAKE OPTIONS...]
+# Configures and builds Avenida with one of the builds of CMakePresets.json:
+#   scripts/build.sh [PRESET] [CMAKE OPTIONS...]
+# PRESET is development (the default: build/), release (build-release/), sanitizers
+# (build-sanitize/) or benchmarks (build-bench/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folder=${1:-build}
+preset=${1:-development}
 shift || true
-cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "$folder.configure.log" 2>&1 || {
-  cat "$folder.configure.log"; exit 1; }
-cmake --build "$folder" -j"$(nproc)"
+cmake --preset "$preset" "$@" > "build-$preset.configure.log" 2>&1 || {
+  cat "build-$preset.configure.log"; exit 1; }
+cmake --build --preset "$preset" -j"$(nproc)"

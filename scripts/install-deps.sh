@@ -10,6 +10,7 @@ packages=(
   libbullet-dev libopenal-dev libcurl4-openssl-dev libstb-dev
   libsdl2-dev libimgui-dev libgl1-mesa-dri libegl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DAVENIDA_BENCH=OFF > build.log 2>&1 || { tail -50 build.log; exit 1; }
-exec ./build/avenida play "$@"
+bash scripts/build.sh release > build.log 2>&1 || { tail -50 build.log; exit 1; }
+exec ./build-release/avenida play "$@"

@@ -7,10 +7,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool holds_content(const fs::path& folder)
+bool is_folder(const fs::path& folder)
 {
     std::error_code ec;
-    return fs::is_directory(folder / "scenes", ec);
+    return fs::is_directory(folder, ec);
 }
 
 // True when `file` lies inside `folder` (both absolute and normalised).
@@ -50,7 +50,7 @@ ContentSearch find_content()
         }
     }
     for (const auto& place : search.tried)
-        if (holds_content(place.folder)) {
+        if (is_folder(place.folder)) {
             search.found = place.folder;
             break;
         }
@@ -59,7 +59,7 @@ ContentSearch find_content()
 
 std::string ContentSearch::failure() const
 {
-    std::string text = "no game content found (a folder with scenes/); looked in:";
+    std::string text = "no game content found; looked in:";
     for (const auto& place : tried)
         text += "\n  " + place.folder.string() + " (" + place.why + ")";
     text += "\nset AVENIDA_CONTENT to the content folder to use another one";

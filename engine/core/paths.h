@@ -7,7 +7,7 @@
 namespace av {
 
 // Where the shipped scenes, templates, sounds and textures were looked for, in order,
-// and the first folder that holds them. The order: AVENIDA_CONTENT when it is set (and
+// and the first of them that is there. The order: AVENIDA_CONTENT when it is set (and
 // then nothing else, so a wrong setting is reported rather than papered over); the
 // install's share/avenida/content beside the running executable's bin/; the source
 // tree's content/ when the executable lies in the build folder it was built in.
