@@ -9,8 +9,11 @@
 // plain loop, also the fastest of three rounds.
 //
 //   bench_traffic                          each N in a process of its own: 100, 1000, 5000
-//   bench_traffic --cars N [--frames F]    one N; F frames a round instead of 300 (a
-//                                          short run for an instruction counter)
+//   bench_traffic --cars N [--frames F] [--dump FILE]
+//                                          one N; F frames a round instead of 300 (a
+//                                          short run for an instruction counter); the
+//                                          state dump after the timed frames into FILE
+//                                          (scripts/traffic-dumps.sh compares them)
 //
 // The timed frames run in timed_frames() and the floor in floor_frames(), so that a
 // profiler's inclusive costs of the two give the same split.
@@ -23,6 +26,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/state_dump.h"
 #include "traffic/ai_vehicle.h"
 
 #include <sys/resource.h>
@@ -33,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,7 +117,7 @@ long peak_rss_kb()
     return rays;
 }
 
-int run(int cars)
+int run(int cars, const char* dump)
 {
     av::random::seed(1);
     av::World world;
@@ -143,6 +148,8 @@ int run(int cars)
             physics_step = timer.seconds / round_frames;
         }
     }
+    if (dump)
+        std::ofstream(dump, std::ios::binary) << av::dump_text(av::dump_state(world));
     int moving = 0;
     for (AIVehicle* v : vehicles)
         moving += v->velocity > 1.0f;
@@ -171,19 +178,27 @@ int run(int cars)
 
 int main(int argc, char** argv)
 {
-    if ((argc == 3 || argc == 5) && std::string(argv[1]) == "--cars") {
-        if (argc == 5) {
-            if (std::string(argv[3]) != "--frames" || std::atoi(argv[4]) < 1) {
-                std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F]]\n");
-                return 2;
-            }
-            round_frames = std::atoi(argv[4]);
-        }
-        return run(std::atoi(argv[2]));
-    }
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F]]\n");
+    const auto usage = [] {
+        std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F] [--dump FILE]]\n");
         return 2;
+    };
+    if (argc > 1) {
+        int cars = 0;
+        const char* dump = nullptr;
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const std::string flag = argv[i];
+            if (flag == "--cars")
+                cars = std::atoi(argv[i + 1]);
+            else if (flag == "--frames")
+                round_frames = std::atoi(argv[i + 1]);
+            else if (flag == "--dump")
+                dump = argv[i + 1];
+            else
+                return usage();
+        }
+        if (argc % 2 == 0 || cars < 1 || round_frames < 1)
+            return usage();
+        return run(cars, dump);
     }
     // Each size in a fresh process of its own, so that each peak memory is its own.
     for (const char* cars : {"100", "1000", "5000"}) {
