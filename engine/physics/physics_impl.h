@@ -14,6 +14,7 @@
 // Colliders and bodies join lazily: enabling queues them, and the queue is built
 // into Bullet before the next step or query (flush). Leaving is immediate.
 #include "engine/physics/collider.h"
+#include "engine/physics/moving_grid.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
@@ -250,6 +251,7 @@ struct PhysicsWorld::Impl {
     btEmptyShape empty_shape;
 
     detail::RayStatics ray_statics;
+    detail::MovingGrid ray_movers; // the broadphase's moving objects, bar statics not settled yet
     std::vector<const btDbvtNode*> ray_stack; // kept between casts
 
     std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
@@ -288,6 +290,7 @@ struct PhysicsWorld::Impl {
     void mark_rebuild(detail::BodyRecord& b);
     void take_out(detail::BodyRecord& b);
     void flush();
+    void prepare_queries();
     void materialise(detail::ColliderRecord& c);
     void rebuild(detail::BodyRecord& b);
     void add_trigger_object(detail::ColliderRecord& c);

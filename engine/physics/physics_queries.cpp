@@ -217,23 +217,28 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
         return false;
     const float reach = std::min(max_distance, longest_ray);
     const Vec3 to = origin + direction * (reach / length);
-    m->flush();
+    m->prepare_queries();
 
     ClosestHit cb;
     cb.ignore = ignore ? ignore->m_record : nullptr;
     cb.m_collisionFilterGroup = FreeGroup; // in every group's mask
     cb.m_collisionFilterMask = hit_triggers ? AllGroups : SolidGroups;
     RayWalk walk(to_bt(origin), to_bt(to), cb);
-    // The broadphase's tree of moving objects (statics that have not settled in its
-    // tree of fixed objects yet are met below instead), then the static colliders:
-    // the broadphase's tree of fixed objects holds nothing else.
-    bool more = walk_tree(m->broadphase.m_sets[0].m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
-        const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == OwnerCollider && static_cast<const ColliderRecord*>(o->getUserPointer())->home == Home::Static)
-            return true;
-        return walk.process(proxy);
+    // The broadphase's moving objects (statics that have not settled in its tree of
+    // fixed objects yet are met below instead), then the static colliders: the
+    // broadphase's tree of fixed objects holds nothing else.
+    bool more = true;
+    const MovingGrid::Asked movers = m->ray_movers.near(walk.from, walk.to, [&](const btBroadphaseProxy* proxy, const btDbvtVolume& v) {
+        return !walk.crosses(v) || (more = walk.process(proxy));
     });
+    if (movers == MovingGrid::Asked::TooWide)
+        more = walk_tree(m->broadphase.m_sets[0].m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == OwnerCollider && static_cast<const ColliderRecord*>(o->getUserPointer())->home == Home::Static)
+                return true;
+            return walk.process(proxy);
+        });
     const auto meet = [&](const std::vector<ColliderRecord*>& statics) {
         for (std::size_t i = 0; more && i < statics.size(); ++i) {
             const btBroadphaseProxy* proxy = statics[i]->object->getBroadphaseHandle();

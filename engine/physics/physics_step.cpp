@@ -79,6 +79,7 @@ void PhysicsWorld::Impl::step(float dt)
 
     // Exactly one step of dt: no substeps, no interpolation.
     dynamics.stepSimulation(dt, 0, dt);
+    ray_movers.invalidate();
 
     write_back();
     collect_events();

@@ -508,8 +508,10 @@ void PhysicsWorld::Impl::remove_collider(Collider& c)
     }
     if (rec->home == Home::Static)
         ray_statics.remove(*rec);
-    if (rec->object && rec->object->getBroadphaseHandle())
+    if (rec->object && rec->object->getBroadphaseHandle()) {
         dynamics.removeCollisionObject(rec->object.get());
+        ray_movers.invalidate();
+    }
     if (rec->queued)
         std::erase(pending, rec);
     std::unique_ptr<ColliderRecord> owned;
@@ -586,8 +588,10 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c)
     case Home::BodyTrigger:
         if (c.home == Home::Static)
             ray_statics.remove(c);
-        if (c.object->getBroadphaseHandle())
+        if (c.object->getBroadphaseHandle()) {
             dynamics.removeCollisionObject(c.object.get());
+            ray_movers.invalidate();
+        }
         c.object.reset();
         if (c.home == Home::BodyTrigger)
             std::erase(c.body->triggers, &c);
@@ -621,10 +625,13 @@ void PhysicsWorld::Impl::take_out(BodyRecord& b)
         if (t->object && t->object->getBroadphaseHandle())
             dynamics.removeCollisionObject(t->object.get());
     b.in_world = false;
+    ray_movers.invalidate();
 }
 
 void PhysicsWorld::Impl::flush()
 {
+    if (!pending.empty() || bodies_dirty)
+        ray_movers.invalidate();
     if (!pending.empty()) {
         // Materialising never queues, so the list stays as it is while it is walked.
         for (ColliderRecord* c : pending) {
@@ -649,6 +656,17 @@ void PhysicsWorld::Impl::flush()
     }
     if (ray_statics.grid.stale())
         ray_statics.grid.build(ray_statics.tree, ray_statics.huge);
+}
+
+// Everything in Bullet as ray casts find it, before the first of them.
+void PhysicsWorld::Impl::prepare_queries()
+{
+    flush();
+    if (ray_movers.stale())
+        ray_movers.build(broadphase.m_sets[0], [](const btBroadphaseProxy* proxy) {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o->getUserIndex() != OwnerCollider || static_cast<const ColliderRecord*>(o->getUserPointer())->home != Home::Static;
+        });
 }
 
 void PhysicsWorld::Impl::materialise(ColliderRecord& c)
