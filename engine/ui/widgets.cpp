@@ -86,4 +86,5 @@ AV_REGISTER(Image, field("image_type", &Image::type), field("fill_method", &Imag
 AV_REGISTER(Slider, property("max_value", &Slider::max_value, &Slider::set_max_value),
             property("min_value", &Slider::min_value, &Slider::set_min_value),
             property("value", &Slider::value, &Slider::set_value))
+AV_REGISTER(Drawing)
 AV_REGISTER(InputField, field("text", &InputField::text), field("character_limit", &InputField::character_limit))

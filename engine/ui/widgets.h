@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace av {
 
@@ -94,6 +95,28 @@ private:
         std::function<void(float)> call;
     };
     std::vector<Listener> m_listeners;
+};
+
+// Lines and filled shapes that a game component draws into the object's rectangle
+// (a map, an arrow). Points run from (0, 0), the rectangle's lower left corner, to
+// (1, 1), its upper right, so a drawing keeps its place in any window; what falls
+// outside the rectangle is cut off. Line widths are in canvas units. The paths are
+// written at run time and are not part of the scene's data.
+class Drawing : public Component {
+    AV_COMPONENT(Drawing)
+public:
+    struct Path {
+        enum class Kind {
+            Segments, // separate lines, two points each
+            Line,     // one line through every point
+            Shape,    // one filled convex shape
+        };
+        Kind kind = Kind::Line;
+        Vec4 color{1.0f};
+        float width = 2.0f;
+        std::vector<Vec2> points;
+    };
+    std::vector<Path> paths;
 };
 
 class InputField : public Component {

@@ -281,19 +281,23 @@ def equipar(carro, caminho, k):
     escapamento = achar(carro, tem("AudioSource", loop=True), caminho)  # the engine's running sound
     for filho in carro["children"]:
         if filho["name"] == "Carroceria":
-            filho.setdefault("components", []).append({"type": "URL_texture", "inputText": "HUD/Ajustes/URL_texture"})
+            filho.setdefault("components", []).append({"type": "URL_texture", "inputText": hud.AJUSTES + "URL_texture"})
+    botoes = {componente: hud.PORTAS + nome for componente, nome, _ in hud.PANELS}
+    for c in carro["components"]:
+        if c["type"] in botoes:
+            c["myButton"] = botoes[c["type"]]
     carro["components"].append({"type": "Velocimetro", "body": caminho, "label": "HUD/Velocimetro"})
     carro["children"] += [
         {"name": "Camera", "components": [
             {"type": "Camera", "field_of_view": 60, "far_clip": 900, "background": [0.33, 0.55, 0.85]},
             {"type": "FollowCamera", "target": caminho}]},
         {"name": "Acessorios", "components": [
-            {"type": "SuspAr", "rodas": rodas, "Alltura": "HUD/Ajustes/SuspAr", "min": -0.1, "max": 0.3},
-            {"type": "Abafador", "Audio": escapamento[0], "Botao": "HUD/Ajustes/Abafador", "Volume1": 0.1, "Volume2": 1}]},
+            {"type": "SuspAr", "rodas": rodas, "Alltura": hud.AJUSTES + "SuspAr", "min": -0.1, "max": 0.3},
+            {"type": "Abafador", "Audio": escapamento[0], "Botao": hud.AJUSTES + "Abafador", "Volume1": 0.1, "Volume2": 1}]},
         {"name": "Proximidade", "components": [
             {"type": "Distancia", "Distacia": 6, "PontoB": "Zonas/Transportadora/Vaga", "Botao": "HUD/Estacionar"}]},
         {"name": "Ligados", "components": [
-            {"type": "Otimizacao", "DistanciaMaxima": 1000000, "_OBJETOS": ["Trafego", "HUD/Ajustes/Aplicar%02d" % k]}]},
+            {"type": "Otimizacao", "DistanciaMaxima": 1000000, "_OBJETOS": ["Trafego", hud.AJUSTES + "Aplicar%02d" % k]}]},
     ]
     if k == 0:
         carro["children"] += trabalhos.equipamento()

@@ -178,6 +178,7 @@ struct UiPainter::Impl {
     // --- drawing ---
 
     ImDrawList* list = nullptr;
+    std::vector<ImVec2> points; // a drawing's path in window pixels, kept between paths
 
     struct Line {
         const char* begin;
@@ -367,6 +368,41 @@ struct UiPainter::Impl {
         list->PopClipRect();
     }
 
+    void drawing(const Drawing& d, const ScreenRect& r, float scale)
+    {
+        list->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), true);
+        std::vector<ImVec2>& at = points;
+        for (const Drawing::Path& path : d.paths) {
+            at.resize(path.points.size());
+            for (std::size_t i = 0; i < at.size(); ++i)
+                at[i] = ImVec2(r.x + path.points[i].x * r.width, r.y + (1.0f - path.points[i].y) * r.height);
+            const ImU32 c = to_color(path.color);
+            const float width = std::max(1.0f, path.width * scale);
+            const int n = static_cast<int>(at.size());
+            switch (path.kind) {
+            case Drawing::Path::Kind::Segments:
+                for (int i = 0; i + 1 < n; i += 2)
+                    list->AddLine(at[i], at[i + 1], c, width);
+                break;
+            case Drawing::Path::Kind::Line:
+                list->AddPolyline(at.data(), n, c, ImDrawFlags_None, width);
+                break;
+            case Drawing::Path::Kind::Shape: {
+                // Dear ImGui smooths the edges of shapes that go round clockwise on screen.
+                float area = 0.0f;
+                for (int i = 0; i < n; ++i)
+                    area += at[i].x * at[(i + 1) % n].y - at[(i + 1) % n].x * at[i].y;
+                if (area < 0.0f)
+                    std::reverse(at.begin(), at.end());
+                list->AddConvexPolyFilled(at.data(), n, c);
+                break;
+            }
+                break;
+            }
+        }
+        list->PopClipRect();
+    }
+
     void element(const UiElement& e, const UiInteraction& ui, float seconds)
     {
         GameObject& o = *e.object;
@@ -386,6 +422,8 @@ struct UiPainter::Impl {
             else
                 plain_image(*image, e.rect);
         }
+        if (const Drawing* d = o.get_component<Drawing>(); d && d->enabled())
+            drawing(*d, e.rect, e.scale);
         if (t && t->enabled()) {
             // Labels of buttons are bold.
             const GameObject* parent = o.parent();

@@ -1,11 +1,15 @@
 """The driving HUD, `HUD`: switched on by the garage's start button after the chosen
 car. Laid out from the window's corners and edges, so that it fits any window from
-800 x 600 up.
+800 x 600 up, and keeps the middle of the picture, where the street and the jobs'
+bays are, free:
 
     top left      money, the job's instructions under it
-    top right     Menu (Escape) and the three quality levels
-    left          doors, hood and trunk
-    right         air suspension, muffler, skin address
+    top middle    checkpoints, the count and the hint
+    top right     the minimap, the three quality levels under it; Menu (Escape) and
+                  Carro beside it
+    middle        the guide's arrow and distance, over the car
+    left          the Carro panel, shut until Carro opens it: doors, hood and trunk,
+                  air suspension, muffler, skin address
     bottom left   steering buttons        bottom right   pedals and handbrake
     bottom middle speedometer, job buttons above it
 """
@@ -15,19 +19,26 @@ from .comum import botao, cheio, layout, painel, texto
 ESCURO = [0.08, 0.1, 0.14, 0.78]
 BOTAO = [0.16, 0.19, 0.26, 0.9]
 PEDAL = [0.2, 0.22, 0.28, 0.85]
+MAPA = 210  # the minimap's side
 
-# The buttons that the player's car looks up by name for its doors, hood and trunk.
-PANELS = [("CAPO1", "Capô"), ("PORTADIREITO", "Porta diant. dir."), ("PORTAESQUERDO", "Porta diant. esq."),
-          ("PORTAATRASDIREITO1", "Porta tras. dir."), ("PORTAATRASESQUERDO", "Porta tras. esq."),
-          ("PortaMala", "Porta-malas")]
+# The buttons of the player's car's doors, hood and trunk: the door's component, the
+# button's name (the one the car would look up among the active objects) and its label.
+PANELS = [("CAPO", "CAPO1", "Capô"), ("PORTADIREITA", "PORTADIREITO", "Porta diant. dir."),
+          ("PORTAESQUERDA", "PORTAESQUERDO", "Porta diant. esq."),
+          ("PORTAATRASDIREITA", "PORTAATRASDIREITO1", "Porta tras. dir."),
+          ("PORTAATRASESQUERDA", "PORTAATRASESQUERDO", "Porta tras. esq."), ("PortaMalaUno", "PortaMala", "Porta-malas")]
+# Where the accessories' widgets are: the panel is shut when the car starts, so the car
+# is given its buttons by path instead of finding them.
+PORTAS = "HUD/PainelCarro/Portas/"
+AJUSTES = "HUD/PainelCarro/Ajustes/"
 
 
 def portas():
     filhos = [texto("Titulo", "Portas", 20, layout((0, 1), (180, 28), (0, 0), pivot=(0, 1), alinhamento="MiddleLeft"),
                     cor=[0.85, 0.88, 0.92])]
     filhos += [botao(nome, rotulo, layout((0, 1), (180, 44), (0, -34 - 52 * k), pivot=(0, 1)), BOTAO, tamanho=19)
-               for k, (nome, rotulo) in enumerate(PANELS)]
-    return {"name": "Portas", "components": [layout((0, 0.5), (180, 350), (20, -10), pivot=(0, 0.5))], "children": filhos}
+               for k, (_, nome, rotulo) in enumerate(PANELS)]
+    return {"name": "Portas", "components": [layout((0, 1), (180, 350), (16, -12), pivot=(0, 1))], "children": filhos}
 
 
 def ajustes(carros):
@@ -35,7 +46,7 @@ def ajustes(carros):
     pintar = [botao("Aplicar%02d" % k, "Aplicar pintura", layout((0.5, 1), (260, 44), (0, -256), pivot=(0.5, 1)),
                     [0.12, 0.55, 0.25, 0.95], [("Carros/Carro%02d/Carroceria" % k, "URL_texture", "skin")], tamanho=20,
                     active=False) for k in range(carros)]
-    return painel("Ajustes", layout((1, 0.5), (300, 320), (-20, 20), pivot=(1, 0.5)), ESCURO, [
+    return {"name": "Ajustes", "components": [layout((1, 1), (300, 320), (-8, -12), pivot=(1, 1))], "children": [
         texto("SuspensaoTitulo", "Suspensão a ar", 20, layout((0.5, 1), (260, 28), (0, -12), pivot=(0.5, 1))),
         {"name": "SuspAr", "components": [layout((0.5, 1), (260, 30), (0, -46), pivot=(0.5, 1)),
                                           {"type": "Image", "color": [0.95, 0.7, 0.15]},
@@ -47,14 +58,44 @@ def ajustes(carros):
                                                {"type": "Image", "color": [1, 1, 1]},
                                                {"type": "InputField", "text": "", "character_limit": 2048},
                                                {"type": "Text", "text": "", "font_size": 18, "color": [0.1, 0.1, 0.12]}]},
-    ] + pintar)
+    ] + pintar}
+
+
+def carro(carros):
+    """The car's accessories on one panel, shut while driving so that the world shows;
+    the button Carro opens and shuts it."""
+    return [botao("BotaoCarro", "Carro", layout((1, 1), (140, 48), (-MAPA - 36, -74), pivot=(1, 1)), BOTAO,
+                  [("HUD/BotaoCarro", "Alternar", "Alternar")], tamanho=20,
+                  extras=[{"type": "Alternar", "Objeto": "HUD/PainelCarro"}]),
+            painel("PainelCarro", layout((0, 0.5), (520, 380), (20, 10), pivot=(0, 0.5)), ESCURO,
+                   [portas(), ajustes(carros)], active=False)]
 
 
 def qualidade():
     niveis = [("Baixa", "Baixa", "Low"), ("Media", "Média", "Medium"), ("Alta", "Alta", "High")]
-    return {"name": "Graficos", "components": [layout((1, 1), (330, 40), (-20, -86), pivot=(1, 1)), {"type": "Graficos"}],
-            "children": [botao(nome, rotulo, layout((0, 0.5), (104, 40), (113 * k, 0), pivot=(0, 0.5)), BOTAO,
-                               [("HUD/Graficos", "Graficos", op)], tamanho=18) for k, (nome, rotulo, op) in enumerate(niveis)]}
+    largura = (MAPA - 12) / 3
+    return {"name": "Graficos", "components": [layout((1, 1), (MAPA, 36), (-20, -MAPA - 28), pivot=(1, 1)),
+                                               {"type": "Graficos"}],
+            "children": [botao(nome, rotulo, layout((0, 0.5), (largura, 36), ((largura + 6) * k, 0), pivot=(0, 0.5)), BOTAO,
+                               [("HUD/Graficos", "Graficos", op)], tamanho=17) for k, (nome, rotulo, op) in enumerate(niveis)]}
+
+
+def minimapa():
+    """The streets round the car, heading up, from the traffic's waypoints; the car, the
+    route to the target and the targets on them; N where north is."""
+    return {"name": "Minimapa", "components": [
+        layout((1, 1), (MAPA, MAPA), (-20, -20), pivot=(1, 1)), {"type": "Image", "color": [0.1, 0.12, 0.16, 0.8]},
+        {"type": "Drawing"}, {"type": "Minimapa", "Guia": "HUD/Guia", "Norte": "HUD/Minimapa/Norte", "Alcance": 260}],
+            "children": [
+        texto("Norte", "N", 20, layout((0.5, 0.5), (24, 24)), cor=[1, 0.35, 0.3])]}
+
+
+def guia():
+    """An arrow over the car toward the target, along the route, and the metres to go."""
+    return {"name": "Guia", "components": [
+        layout((0.5, 0.5), (70, 70), (0, 62)), {"type": "Drawing"},
+        {"type": "Guia", "Vias": "Vias", "Zonas": "Zonas", "Destinos": "Destinos", "Distancia": "HUD/Guia/Distancia"}],
+            "children": [texto("Distancia", "", 22, layout((0.5, 0), (160, 30), (0, -4), pivot=(0.5, 1)))]}
 
 
 def direcao():
@@ -82,11 +123,12 @@ def hud(carros, trabalhos, otimizados):
             layout((0, 1), (270, 64), (38, -18), pivot=(0, 1), alinhamento="MiddleLeft"),
             {"type": "Text", "text": "R$ 0", "font_size": 36, "color": [0.55, 1, 0.6]},
             {"type": "Dinheiro", "MoneyUI": "HUD/Dinheiro"}]},
-        botao("Menu", "Menu (Esc)", layout((1, 1), (150, 52), (-20, -20), pivot=(1, 1)), [0.5, 0.15, 0.15, 0.9],
-              [("HUD/Menu", "Menu", "ChangeScene", "menu")], tamanho=20, extras=[{"type": "Menu"}], tecla="escape"),
+        botao("Menu", "Menu (Esc)", layout((1, 1), (140, 48), (-MAPA - 36, -20), pivot=(1, 1)), [0.5, 0.15, 0.15, 0.9],
+              [("HUD/Menu", "Menu", "ChangeScene", "menu")], tamanho=19, extras=[{"type": "Menu"}], tecla="escape"),
+        guia(),
+        minimapa(),
         qualidade(),
-        portas(),
-        ajustes(carros),
+    ] + carro(carros) + [
         direcao(),
         painel("FundoVelocimetro", layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0)), ESCURO),
         texto("Velocimetro", "0 km/h", 38, layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0))),

@@ -1,0 +1,43 @@
+#pragma once
+// The town's streets as its traffic drives them, read from the waypoints under one
+// object: each waypoint's place on the ground and the waypoints that may follow it.
+// Routes follow the streets' directions, from any point to any other.
+#include "engine/core/object.h"
+
+#include <vector>
+
+class Ruas {
+public:
+    // The waypoints are the objects under `raiz` with an AIWaypoint; the HUD links only
+    // the engine, so their links are read through the component's description.
+    static Ruas ler(const av::GameObject& raiz);
+
+    // A point on the ground is (x, z): x east, z north.
+    const std::vector<av::Vec2>& pontos() const { return m_pontos; }
+    // Every link as a pair of waypoint indices.
+    const std::vector<std::pair<int, int>>& trechos() const { return m_trechos; }
+    bool vazia() const { return m_trechos.empty(); }
+
+    // Where a point meets the streets: the nearest link and the nearest point on it.
+    struct Encontro {
+        int trecho = -1;
+        float ao_longo = 0.0f; // 0 at the link's first waypoint, 1 at its second
+        av::Vec2 ponto{0.0f};
+    };
+    Encontro encontro(av::Vec2 p) const;
+
+    // The waypoints from the end of link `de` to the start of link `para`, both
+    // included, along the streets; empty when there is no way.
+    std::vector<int> caminho(int de, int para) const;
+
+private:
+    std::vector<av::Vec2> m_pontos;
+    std::vector<std::pair<int, int>> m_trechos;
+    std::vector<std::vector<int>> m_seguintes; // per waypoint, the links that leave it
+};
+
+// The route from `de` to `para` along the streets: onto the nearest street, along it
+// in its direction, off it at the point nearest `para`. A straight line when there
+// are no streets or no way.
+std::vector<av::Vec2> rota(const Ruas& ruas, av::Vec2 de, av::Vec2 para);
+float comprimento(const std::vector<av::Vec2>& linha);
