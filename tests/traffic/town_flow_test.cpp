@@ -49,9 +49,10 @@ TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
 {"frame": 6, "click": "Garagem/Proximo"}
 {"frame": 8, "click": "Garagem/Comprar"}
 {"frame": 12, "click": "Garagem/Começar"}
-{"frame": 20, "click": "HUD/Portas/PORTADIREITO"}
-{"frame": 20, "click": "HUD/Portas/PortaMala"}
-{"frame": 21, "click": "HUD/Portas/PortaMala"})",
+{"frame": 19, "click": "HUD/BotaoCarro"}
+{"frame": 20, "click": "HUD/PainelCarro/Portas/PORTADIREITO"}
+{"frame": 20, "click": "HUD/PainelCarro/Portas/PortaMala"}
+{"frame": 21, "click": "HUD/PainelCarro/Portas/PortaMala"})",
                        200, "1,11,200");
     ASSERT_EQ(d.size(), 3u);
     {
@@ -82,12 +83,12 @@ TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
         EXPECT_FALSE(active(end, "Carros/Carro00"));
         EXPECT_TRUE(active(end, "HUD"));
         EXPECT_TRUE(active(end, "Trafego")) << "the car's culling switches the traffic on";
-        EXPECT_TRUE(active(end, "HUD/Ajustes/Aplicar01"));
-        EXPECT_FALSE(active(end, "HUD/Ajustes/Aplicar00"));
+        EXPECT_TRUE(active(end, "HUD/PainelCarro/Ajustes/Aplicar01"));
+        EXPECT_FALSE(active(end, "HUD/PainelCarro/Ajustes/Aplicar00"));
         EXPECT_EQ(end.field("HUD/Dinheiro", "Text", "text"), "R$\u00a020.000");
     }
     {
-        SCOPED_TRACE("the HUD's buttons reach the car that drives");
+        SCOPED_TRACE("the Carro panel's buttons reach the car that drives");
         // Open, the front door turns 70 degrees outward from the car's heading; the
         // trunk, clicked twice, stays shut.
         const float car = end.object("Carros/Carro01")->at("rotation")[1];
