@@ -1,13 +1,16 @@
 // Purchases through the headless runner: a script clicks buy, the game is started
 // again on the same preference store, and the car is still owned and the money
-// still spent.
+// still spent. And a garage's start: it leads through the town's loading screen
+// into the town, driving the car chosen in the garage.
 #include "engine/scene/load_context.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -143,6 +146,48 @@ TEST_F(GarageRunnerTest, CarFifteenBoughtInThePricedGarageSurvivesARestart)
     const Json second = run("garagem", 2, "");
     EXPECT_EQ(value(second, "DataGame.Carro15Float"), 1.0f);
     EXPECT_EQ(value(second, "DataGame.Result"), 100000.0f);
+}
+
+// Each garage starts the car on show; 1.5 s of "Pronto!", the town's loading
+// screen, then the town with that car switched on where the dealer's cars stand,
+// driving off on a held W.
+TEST_F(GarageRunnerTest, AGaragesStartDrivesTheChosenCarIntoTheTown)
+{
+    struct Case {
+        const char* scene;
+        std::string script;
+        const char* car;
+    };
+    const std::vector<Case> cases = {
+        {"garagem", std::string(million) + R"({"frame": 2, "click": "Canvas/PainelGaragem/Proximo"})" "\n"
+                                           R"({"frame": 3, "click": "Canvas/PainelGaragem/Proximo"})" "\n"
+                                           R"({"frame": 5, "click": "Canvas/PainelGaragem/Comprar"})" "\n"
+                                           R"({"frame": 8, "click": "Canvas/PainelGaragem/Começar"})" "\n",
+         "Carros/Carro02"},
+        // The counter below 0 keeps the index that the purchase sets, the ready view
+        // that shows the start button.
+        {"garagem_indexada", std::string(million) + R"({"frame": 2, "click": "Canvas/PainelGaragem/Anterior"})" "\n"
+                                                    R"({"frame": 4, "click": "Canvas/PainelGaragem/Compras/Comprar01"})" "\n"
+                                                    R"({"frame": 7, "click": "Canvas/PainelGaragem/Começar"})" "\n",
+         "Carros/Carro01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const Json state = run(c.scene, 420, c.script + R"({"frame": 300, "key_held": "w", "frames": 120})" "\n");
+        EXPECT_EQ(state["scene"], "cidade");
+        std::map<std::string, Json> objects;
+        for (auto& o : state["objects"])
+            objects[o["path"]] = o;
+        EXPECT_EQ(objects["Garagem"]["active"], false) << "the dealer's screen is still up";
+        EXPECT_EQ(objects["HUD"]["active"], true);
+        for (int k = 0; k < 16; ++k) {
+            char path[32];
+            std::snprintf(path, sizeof path, "Carros/Carro%02d", k);
+            EXPECT_EQ(objects[path]["active"], path == std::string(c.car)) << path;
+        }
+        EXPECT_GT(objects[c.car]["position"][2].get<float>(), -7.5f) << "the car did not drive off";
+        EXPECT_EQ(failures(state), 0u);
+    }
 }
 
 }

@@ -185,8 +185,9 @@ def canvas():
         "BotaoComprar": "Garagem/Comprar", "BotaoComeçar": "Garagem/Começar", "ValorVeiculosUI": "Garagem/Preco",
         "QuantidadeVeiculos": len(CARROS) - 1, "Loadings": ["Garagem"],
         "VeiculosCena": ["Carros/Carro%02d" % k for k in range(len(CARROS))], "PRONTO": ["HUD"]}
+    # A car started in the menu's garages arrives driving: ChegadaDaGaragem starts it here.
     return {"name": "Garagem", "layer": "UI",
-            "components": [{"type": "Canvas"}, garagem], "children": [camera] + filhos}
+            "components": [{"type": "Canvas"}, garagem, {"type": "ChegadaDaGaragem"}], "children": [camera] + filhos}
 
 
 def garagem(conteudo, equipar):
