@@ -1,6 +1,7 @@
 #pragma once
 // A light source as scene data: what the renderer lights the scene with.
 #include "engine/core/object.h"
+#include "engine/render/scene_membership.h"
 
 #include <array>
 #include <utility>
@@ -10,6 +11,8 @@ namespace av {
 class Light : public Component {
     AV_COMPONENT(Light)
 public:
+    void on_enable() override { scene_membership::changed(); }
+    void on_disable() override { scene_membership::changed(); }
     enum class Type { Directional, Point, Spot };
     enum class Shadows { None, Hard, Soft };
 

@@ -4,6 +4,7 @@
 // out this renderer's own copies, made on first access, so that a change reaches this
 // renderer alone. shared_material() reaches the shared one.
 #include "engine/core/object.h"
+#include "engine/render/scene_membership.h"
 #include "engine/render/material.h"
 #include "engine/scene/field_codec.h"
 
@@ -23,6 +24,8 @@ struct MaterialSlot {
 class MeshRenderer : public Component {
     AV_COMPONENT(MeshRenderer)
 public:
+    void on_enable() override { scene_membership::changed(); }
+    void on_disable() override { scene_membership::changed(); }
     Array<MaterialSlot> materials;
     bool cast_shadows = true;
     bool receive_shadows = true;

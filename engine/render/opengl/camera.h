@@ -1,6 +1,7 @@
 #pragma once
 // The camera the world is drawn from, and the sky behind it.
 #include "engine/core/object.h"
+#include "engine/render/scene_membership.h"
 
 namespace av {
 
@@ -9,6 +10,8 @@ class World;
 class Camera : public Component {
     AV_COMPONENT(Camera)
 public:
+    void on_enable() override { scene_membership::changed(); }
+    void on_disable() override { scene_membership::changed(); }
     float field_of_view = 60.0f; // vertical, degrees
     float near_clip = 0.3f;
     float far_clip = 1000.0f;    // the quality level's draw distance may bring it nearer

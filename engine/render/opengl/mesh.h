@@ -4,6 +4,7 @@
 // sized and centred, so an object's scale gives their size in metres; MeshFilter
 // picks the shape an object's MeshRenderer draws.
 #include "engine/core/object.h"
+#include "engine/render/scene_membership.h"
 
 #include <array>
 #include <cstdint>
@@ -65,6 +66,8 @@ constexpr std::array<std::pair<Mesh::Shape, const char*>, 7> enum_names(Mesh::Sh
 class MeshFilter : public Component {
     AV_COMPONENT(MeshFilter)
 public:
+    void on_enable() override { scene_membership::changed(); }
+    void on_disable() override { scene_membership::changed(); }
     Mesh::Shape mesh = Mesh::Shape::Box;
     std::shared_ptr<const Mesh> custom; // drawn instead of the shape when set
 

@@ -3,6 +3,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/opengl/camera.h"
 #include "engine/render/opengl/shaders.h"
+#include "engine/render/scene_membership.h"
 
 #include <algorithm>
 #include <array>
@@ -28,39 +29,17 @@ constexpr float caster_margin = 150.0f;
 
 constexpr std::size_t max_vertices_per_draw = 16384;
 
-// Meshes whose bounding sphere is less than this many pixels across on screen (in
-// radius) draw their distant version.
-constexpr float distant_pixels = 10.0f;
-
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
-std::array<Plane, 6> frustum_planes(const Mat4& m)
+Frustum frustum_planes(const Mat4& m)
 {
     auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
     const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
     std::array<Vec4, 6> raw{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    std::array<Plane, 6> planes{};
+    Frustum planes{};
     for (std::size_t i = 0; i < 6; ++i) {
         const float len = glm::length(Vec3(raw[i]));
         planes[i] = {Vec3(raw[i]) / len, raw[i].w / len};
     }
     return planes;
-}
-
-bool sphere_visible(const std::array<Plane, 6>& planes, const Vec3& c, float r)
-{
-    for (const Plane& p : planes)
-        if (glm::dot(p.n, c) + p.d < -r)
-            return false;
-    return true;
-}
-
-float max_axis_scale(const Mat4& m)
-{
-    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
 }
@@ -69,15 +48,13 @@ struct SceneRenderer::FrameSetup {
     Mat4 view{1.0f}, projection{1.0f}, view_proj{1.0f};
     Vec3 eye{0.0f}, forward{0.0f, 0.0f, 1.0f};
     float near = 0.3f, far = 1000.0f, fov = 60.0f, aspect = 1.0f;
-    float pixels_per_unit = 1.0f; // on screen, at a distance of 1 along the view
     Vec3 zenith{0.0f}, horizon{0.0f}, ground{0.0f};
     Vec3 to_sun{0.0f, 1.0f, 0.0f}, sun_color{1.0f};
     Light::Shadows shadows = Light::Shadows::None;
     float shadow_distance = 0.0f;
     Mat4 light_view_proj{1.0f};
     float shadow_texel_world = 0.0f;
-    std::array<Plane, 6> frustum{};
-    std::array<Plane, 6> light_box{};
+    CullView cull;
 };
 
 SceneRenderer::SceneRenderer()
@@ -140,11 +117,8 @@ void SceneRenderer::ensure_shadow_map(int size)
     glReadBuffer(GL_NONE);
 }
 
-// One walk over the world for what a frame needs of it: the camera (the deepest
-// active one, the first among equals), the sun (the first active directional light)
-// and every active renderer with a mesh.
-// What a component's class is to the renderer, found once for each class: a frame
-// meets every component of the world.
+// What a component's class is to the renderer, found once for each class: listing
+// the world meets every component in it.
 SceneRenderer::Kind SceneRenderer::kind_of(const Component& c)
 {
     const std::type_info* type = &typeid(c);
@@ -158,9 +132,20 @@ SceneRenderer::Kind SceneRenderer::kind_of(const Component& c)
     return m_kinds.emplace(type, kind).first->second;
 }
 
-void SceneRenderer::find(World& world, Camera*& camera, const Light*& sun)
+// One walk over the world, in scene order, for its cameras and lights and every
+// enabled renderer with a mesh on an active object; needed again only when one of
+// them is enabled or disabled. Renderers that moved since an earlier listing are
+// drawn as moving ones; the rest are described as still.
+void SceneRenderer::list(World& world)
 {
-    m_drawables.clear();
+    if (&world != m_listed_world)
+        m_moved.clear();
+    m_listed_world = &world;
+    m_listed_revision = scene_membership::revision();
+    m_cameras.clear();
+    m_lights.clear();
+    m_moving.clear();
+    std::vector<Drawable> still;
     world.for_each_object([&](GameObject& o) {
         if (!o.active_in_hierarchy())
             return;
@@ -176,72 +161,46 @@ void SceneRenderer::find(World& world, Camera*& camera, const Light*& sun)
                 if (!f)
                     f = static_cast<const MeshFilter*>(c.get());
                 break;
-            case Kind::Camera:
-                if (auto* cam = static_cast<Camera*>(c.get()); cam->enabled() && (!camera || cam->depth > camera->depth))
-                    camera = cam;
-                break;
-            case Kind::Light:
-                if (auto* l = static_cast<const Light*>(c.get()); !sun && l->enabled() && l->type == Light::Type::Directional)
-                    sun = l;
-                break;
+            case Kind::Camera: m_cameras.push_back(static_cast<Camera*>(c.get())); break;
+            case Kind::Light: m_lights.push_back(static_cast<const Light*>(c.get())); break;
             case Kind::Other: break;
             }
         }
         if (r && r->enabled() && f && f->enabled() && !f->mesh_data().indices.empty())
-            m_drawables.push_back({r, f});
+            (m_moved.contains(r) ? m_moving : still).push_back({r, f});
     });
+    m_still.rebuild(still);
 }
 
-// The renderers in view, or casting into the sun's view, as items; the rest cost
-// only their bounds.
+// The deepest enabled camera (the first among equals) and the first enabled
+// directional light.
+void SceneRenderer::find_camera_and_sun(Camera*& camera, const Light*& sun) const
+{
+    for (Camera* cam : m_cameras)
+        if (cam->enabled() && (!camera || cam->depth > camera->depth))
+            camera = cam;
+    for (const Light* l : m_lights)
+        if (l->enabled() && l->type == Light::Type::Directional) {
+            sun = l;
+            break;
+        }
+}
+
+// The renderers in view, or casting into the sun's view, as items: the still ones
+// by their cells, the moving ones described anew.
 void SceneRenderer::gather(const FrameSetup& s)
 {
     m_items.clear();
     m_visible.clear();
     m_casters.clear();
-    const bool shadows = s.shadows != Light::Shadows::None;
-    for (const Drawable& d : m_drawables) {
-        const MeshRenderer* r = d.renderer;
-        const MeshFilter* f = d.filter;
-        const Mesh& mesh = f->mesh_data();
-        const Material* material = r->materials.empty() ? nullptr : r->materials.front().in_use();
-        const Vec4 color = material ? material->color : Vec4(1.0f);
-        const bool transparent = color.a < 0.999f;
-        const bool may_cast = shadows && r->cast_shadows && !transparent;
-        const Mat4 model = r->transform().local_to_world();
-        const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
-        const Vec3 centre = Vec3(model * Vec4(local_centre, 1.0f));
-        const float radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
-        const bool visible = glm::dot(centre - s.eye, centre - s.eye) <= (s.far + radius) * (s.far + radius) &&
-                             sphere_visible(s.frustum, centre, radius);
-        const bool casts = may_cast && sphere_visible(s.light_box, centre, radius);
-        if (!visible && !casts)
-            continue;
-        Item item{};
-        item.mesh = &mesh;
-        item.owner = f->custom;
-        if (material && material->main_texture) {
-            item.texture = material->main_texture.get();
-            item.texture_owner = material->main_texture;
-        }
-        item.transparent = transparent;
-        item.casts = casts;
-        item.visible = visible;
-        std::memcpy(item.instance.model, &model[0][0], sizeof item.instance.model);
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-        std::memcpy(item.instance.normal, &normal[0][0], sizeof item.instance.normal);
-        std::memcpy(item.instance.color, &color[0], sizeof item.instance.color);
-        item.instance.receive = r->receive_shadows ? 1.0f : 0.0f;
-        item.centre = centre;
-        item.radius = radius;
-        item.depth = glm::dot(item.centre - s.eye, s.forward);
-        // A mesh a few pixels across draws its plainer version, in every pass.
-        if (mesh.distant && item.radius * s.pixels_per_unit < distant_pixels * std::max(item.depth, s.near))
-            item.mesh = mesh.distant.get();
-        m_items.push_back(std::move(item));
+    m_still.gather(s.cull, m_items);
+    for (const Drawable& d : m_moving) {
+        DrawItem item = describe(d);
+        if (s.cull.place(item))
+            m_items.push_back(std::move(item));
     }
     // The items stay put from here on.
-    for (const Item& item : m_items) {
+    for (const DrawItem& item : m_items) {
         if (item.visible)
             m_visible.push_back(&item);
         if (item.casts)
@@ -249,19 +208,19 @@ void SceneRenderer::gather(const FrameSetup& s)
     }
 }
 
-void SceneRenderer::build_batches(std::vector<const Item*>& items, std::vector<Batch>& batches,
+void SceneRenderer::build_batches(std::vector<const DrawItem*>& items, std::vector<Batch>& batches,
                                   std::vector<Instance>& instances, bool sort_by_depth)
 {
     batches.clear();
     instances.clear();
     if (sort_by_depth)
-        std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+        std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) { return a->depth > b->depth; });
     else
         // Near to far within each mesh and texture: what is hidden behind costs no shading.
-        std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
+        std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) {
             return std::tie(a->mesh, a->texture, a->depth) < std::tie(b->mesh, b->texture, b->depth);
         });
-    for (const Item* item : items) {
+    for (const DrawItem* item : items) {
         if (batches.empty() || batches.back().sample->mesh != item->mesh ||
             batches.back().sample->texture != item->texture || sort_by_depth)
             batches.push_back({item, instances.size(), 0});
@@ -270,7 +229,7 @@ void SceneRenderer::build_batches(std::vector<const Item*>& items, std::vector<B
     }
 }
 
-SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const Item& item)
+SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const DrawItem& item)
 {
     GpuMesh& g = m_meshes[item.mesh];
     if (g.vao && g.made_in_code && g.owner.lock() != item.owner) {
@@ -312,7 +271,7 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const Item& item)
     return g;
 }
 
-GLuint SceneRenderer::gpu_texture(const Item& item)
+GLuint SceneRenderer::gpu_texture(const DrawItem& item)
 {
     const Texture* t = item.texture;
     if (!t || t->width() <= 0 || t->height() <= 0)
@@ -390,9 +349,17 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     s.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
 
     // The camera, and the sky behind it.
+    if (&world != m_listed_world || scene_membership::revision() != m_listed_revision) {
+        list(world);
+    } else {
+        const std::size_t before = m_moving.size();
+        m_still.check(m_moving);
+        for (std::size_t i = before; i < m_moving.size(); ++i)
+            m_moved.insert(m_moving[i].renderer);
+    }
     Camera* camera = nullptr;
     const Light* sun = nullptr;
-    find(world, camera, sun);
+    find_camera_and_sun(camera, sun);
     Vec4 sky(0.45f, 0.66f, 0.9f, 1.0f);
     if (camera) {
         s.near = std::max(camera->near_clip, 0.01f);
@@ -411,8 +378,12 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
         s.forward = glm::normalize(default_target - default_eye);
     }
     s.view_proj = s.projection * s.view;
-    s.frustum = frustum_planes(s.view_proj);
-    s.pixels_per_unit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(clamp(s.fov, 1.0f, 179.0f)) * 0.5f);
+    s.cull.frustum = frustum_planes(s.view_proj);
+    s.cull.eye = s.eye;
+    s.cull.forward = s.forward;
+    s.cull.near = s.near;
+    s.cull.far = s.far;
+    s.cull.pixels_per_unit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(clamp(s.fov, 1.0f, 179.0f)) * 0.5f);
     s.zenith = Vec3(sky);
     s.horizon = glm::mix(Vec3(sky), Vec3(0.9f, 0.93f, 0.96f), 0.62f);
     s.ground = glm::mix(s.horizon, Vec3(0.42f, 0.41f, 0.38f), 0.6f);
@@ -459,13 +430,14 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
         const Mat4 light_proj = glm::orthoLH_NO(corner.x, corner.x + extent, corner.y, corner.y + extent,
                                                 lo.z - caster_margin, hi.z);
         s.light_view_proj = light_proj * light_view;
-        s.light_box = frustum_planes(s.light_view_proj);
+        s.cull.light_box = frustum_planes(s.light_view_proj);
         s.shadow_texel_world = texel;
     }
+    s.cull.shadows = s.shadows != Light::Shadows::None;
     gather(s);
 
-    std::vector<const Item*> opaque, transparent;
-    for (const Item* item : m_visible)
+    std::vector<const DrawItem*> opaque, transparent;
+    for (const DrawItem* item : m_visible)
         (item->transparent ? transparent : opaque).push_back(item);
     build_batches(opaque, m_batches, m_instances, false);
     std::vector<Batch> see_through;
@@ -482,7 +454,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     build_batches(m_casters, m_shadow_batches, m_shadow_instances, false);
 
     m_stats = SceneStats{};
-    m_stats.renderers = static_cast<int>(m_drawables.size());
+    m_stats.renderers = static_cast<int>(m_still.size() + m_moving.size());
     m_stats.drawn = static_cast<int>(m_visible.size());
     m_stats.batches = static_cast<int>(m_batches.size());
     m_stats.shadow_casters = static_cast<int>(m_casters.size());

@@ -3,10 +3,11 @@
 // with a MeshFilter, culled to the camera's view and the quality level's draw
 // distance, lit by one sun and the sky, faded into the horizon with distance.
 // Objects that share a mesh and a texture are drawn together, one instanced draw
-// each. Needs a current OpenGL 3.3 context.
+// each. What stands still is described once and culled by cells of the ground. Needs a current OpenGL 3.3 context.
 #include "engine/render/light.h"
 #include "engine/render/opengl/gl_program.h"
 #include "engine/render/opengl/mesh.h"
+#include "engine/render/opengl/still_objects.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/texture.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace av {
@@ -47,26 +49,6 @@ public:
     const SceneStats& stats() const { return m_stats; }
 
 private:
-    struct Instance {
-        float model[16];
-        float normal[9]; // the model matrix's inverse transpose, for normals under any scale
-        float color[4];
-        float receive;
-        float pad[2];
-    };
-    struct Item {
-        const Mesh* mesh;
-        std::shared_ptr<const Mesh> owner; // a mesh made in code, kept alive for the frame
-        const Texture* texture;
-        std::shared_ptr<Texture> texture_owner;
-        bool transparent;
-        bool visible; // in the camera's view
-        bool casts;   // into the sun's view
-        Vec3 centre;
-        float radius;
-        float depth; // along the camera's view
-        Instance instance;
-    };
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei index_count = 0;
@@ -80,23 +62,20 @@ private:
         std::weak_ptr<Texture> owner;
     };
     struct Batch {
-        const Item* sample; // the first of its items: the mesh and texture of them all
+        const DrawItem* sample; // the first of its items: the mesh and texture of them all
         std::size_t first;
         std::size_t count;
-    };
-    struct Drawable {
-        const MeshRenderer* renderer;
-        const MeshFilter* filter;
     };
     enum class Kind : std::uint8_t { Other, Renderer, Filter, Camera, Light };
     struct FrameSetup;
 
     Kind kind_of(const Component& c);
-    void find(World& world, Camera*& camera, const Light*& sun);
+    void list(World& world);
+    void find_camera_and_sun(Camera*& camera, const Light*& sun) const;
     void gather(const FrameSetup& setup);
-    void build_batches(std::vector<const Item*>& items, std::vector<Batch>& batches, std::vector<Instance>& instances, bool sort_by_depth);
-    GpuMesh& gpu_mesh(const Item& item);
-    GLuint gpu_texture(const Item& item);
+    void build_batches(std::vector<const DrawItem*>& items, std::vector<Batch>& batches, std::vector<Instance>& instances, bool sort_by_depth);
+    GpuMesh& gpu_mesh(const DrawItem& item);
+    GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
     void draw_batches(const Batch* first, const Batch* last);
     void ensure_shadow_map(int size);
@@ -111,9 +90,16 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::unordered_map<const std::type_info*, Kind> m_kinds;
-    std::vector<Drawable> m_drawables;
-    std::vector<Item> m_items;
-    std::vector<const Item*> m_visible, m_casters;
+    // The world's cameras, directional lights and renderers, as last listed.
+    const World* m_listed_world = nullptr;
+    unsigned m_listed_revision = 0;
+    std::vector<Camera*> m_cameras;
+    std::vector<const Light*> m_lights;
+    StillObjects m_still;
+    std::vector<Drawable> m_moving;
+    std::unordered_set<const MeshRenderer*> m_moved; // once moved, drawn as moving ones
+    std::vector<DrawItem> m_items;
+    std::vector<const DrawItem*> m_visible, m_casters;
     std::vector<Batch> m_batches, m_shadow_batches; // opaque batches first, then transparent ones
     std::size_t m_opaque_batches = 0;
     std::vector<Instance> m_instances, m_shadow_instances;

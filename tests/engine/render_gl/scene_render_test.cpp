@@ -59,6 +59,45 @@ TEST_F(SceneRender, HiddenObjectsDrawNothing)
     }
 }
 
+// The renderer describes what stands still once; whatever changes afterwards shows in
+// the very next picture, and again when it changes back.
+TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
+{
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& box, GameObject& elsewhere);
+    };
+    const Case cases[] = {
+        {"moved", [](GameObject& b, GameObject&) { b.transform.local_position.x += 20.0f; }},
+        {"its parent moved", [](GameObject& b, GameObject&) { b.parent()->transform.local_position.x += 20.0f; }},
+        {"its parent turned", [](GameObject& b, GameObject&) { b.parent()->transform.local_rotation = euler(0, 0, 180); }},
+        {"shrunk", [](GameObject& b, GameObject&) { b.transform.local_scale = Vec3(0.01f); }},
+        {"hung elsewhere", [](GameObject& b, GameObject& e) { b.set_parent(&e, false); }},
+        {"another mesh", [](GameObject& b, GameObject&) { b.get_component<MeshFilter>()->mesh = Mesh::Shape::Plane; }},
+    };
+    camera_looking({0, 1, -6}, {0, 1, 0});
+    GameObject& elsewhere = make("Longe");
+    elsewhere.transform.local_position = Vec3(0, 0, -40);
+    live(elsewhere);
+    GameObject& holder = make("Suporte");
+    GameObject& box = shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {2, 2, 2}, red, &holder);
+    live(holder);
+    for (const Case& c : cases) {
+        ASSERT_GT(rgb(render(), {160, 90}).r, 0.35f) << "before: " << c.what;
+        render(); // the box has stood still for a frame or two
+        c.change(box, elsewhere);
+        const Vec3 centre = rgb(render(), {160, 90});
+        EXPECT_LT(centre.r, centre.b) << c.what;
+        box.set_parent(&holder, false);
+        holder.transform.local_position = Vec3(0.0f);
+        holder.transform.local_rotation = identity_rotation;
+        box.transform.local_position = Vec3(0, 1, 0);
+        box.transform.local_scale = Vec3(2.0f);
+        box.get_component<MeshFilter>()->mesh = Mesh::Shape::Box;
+    }
+    EXPECT_GT(rgb(render(), {160, 90}).r, 0.35f) << "back where it was";
+}
+
 // A renderer's own material instance colours that renderer only; the shared one, all.
 TEST_F(SceneRender, OwnMaterialColoursOneRendererAndTheSharedOneColoursAll)
 {

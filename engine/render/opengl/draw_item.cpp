@@ -1,0 +1,66 @@
+#include "engine/render/opengl/draw_item.h"
+#include "engine/render/mesh_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace av {
+
+namespace {
+
+// Meshes whose bounding sphere is less than this many pixels across on screen (in
+// radius) draw their distant version.
+constexpr float distant_pixels = 10.0f;
+
+float max_axis_scale(const Mat4& m)
+{
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+}
+
+DrawItem describe(const Drawable& d)
+{
+    const MeshRenderer& r = *d.renderer;
+    const MeshFilter& f = *d.filter;
+    const Mesh& mesh = f.mesh_data();
+    const Material* material = r.materials.empty() ? nullptr : r.materials.front().in_use();
+    const Vec4 color = material ? material->color : Vec4(1.0f);
+    const Mat4 model = r.transform().local_to_world();
+    DrawItem item{};
+    item.full = &mesh;
+    item.mesh = &mesh;
+    item.owner = f.custom;
+    if (material && material->main_texture) {
+        item.texture = material->main_texture.get();
+        item.texture_owner = material->main_texture;
+    }
+    item.transparent = color.a < 0.999f;
+    item.caster = r.cast_shadows && !item.transparent;
+    std::memcpy(item.instance.model, &model[0][0], sizeof item.instance.model);
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+    std::memcpy(item.instance.normal, &normal[0][0], sizeof item.instance.normal);
+    std::memcpy(item.instance.color, &color[0], sizeof item.instance.color);
+    item.instance.receive = r.receive_shadows ? 1.0f : 0.0f;
+    const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
+    item.centre = Vec3(model * Vec4(local_centre, 1.0f));
+    item.radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
+    return item;
+}
+
+bool CullView::place(DrawItem& item) const
+{
+    const Vec3 to = item.centre - eye;
+    const float reach = far + item.radius;
+    item.visible = glm::dot(to, to) <= reach * reach && sphere_visible(frustum, item.centre, item.radius);
+    item.casts = shadows && item.caster && sphere_visible(light_box, item.centre, item.radius);
+    if (!item.visible && !item.casts)
+        return false;
+    item.depth = glm::dot(to, forward);
+    // A mesh a few pixels across draws its plainer version, in every pass.
+    const Mesh* distant = item.full->distant.get();
+    item.mesh = distant && item.radius * pixels_per_unit < distant_pixels * std::max(item.depth, near) ? distant : item.full;
+    return true;
+}
+
+}

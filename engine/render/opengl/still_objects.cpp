@@ -1,0 +1,126 @@
+#include "engine/render/opengl/still_objects.h"
+#include "engine/render/mesh_renderer.h"
+
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace av {
+
+namespace {
+
+// Metres a side: a town block or two, so that a view at the shortest draw distance
+// meets some tens of cells.
+constexpr float cell_size = 64.0f;
+
+const Material* material_of(const MeshRenderer& r) { return r.materials.empty() ? nullptr : r.materials.front().in_use(); }
+
+bool same_place(const Transform& t, const Vec3& position, const Quat& rotation, const Vec3& scale)
+{
+    return t.local_position == position && t.local_rotation == rotation && t.local_scale == scale;
+}
+
+}
+
+void StillObjects::rebuild(const std::vector<Drawable>& drawables)
+{
+    m_watched.clear();
+    m_members.clear();
+    m_cells.clear();
+    std::unordered_map<const GameObject*, std::uint32_t> watched_index;
+    std::map<std::pair<int, int>, std::uint32_t> cell_at;
+    m_members.reserve(drawables.size());
+    for (const Drawable& d : drawables) {
+        const MeshRenderer& r = *d.renderer;
+        Member m{};
+        m.drawable = d;
+        // The chain of objects up to the root, each watched once.
+        std::vector<const GameObject*> chain;
+        for (const GameObject* o = &r.game_object(); o; o = o->parent())
+            chain.push_back(o);
+        std::int32_t parent = -1;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            auto [found, added] = watched_index.try_emplace(*it, static_cast<std::uint32_t>(m_watched.size()));
+            if (added) {
+                const Transform& t = (*it)->transform;
+                m_watched.push_back({*it, (*it)->parent(), parent, t.local_position, t.local_rotation, t.local_scale});
+            }
+            parent = static_cast<std::int32_t>(found->second);
+        }
+        m.watched = static_cast<std::uint32_t>(parent);
+        m.shape = d.filter->mesh;
+        m.custom = d.filter->custom.get();
+        m.material = material_of(r);
+        m.color = m.material ? m.material->color : Vec4(1.0f);
+        m.texture = m.material ? m.material->main_texture.get() : nullptr;
+        m.cast_shadows = r.cast_shadows;
+        m.receive_shadows = r.receive_shadows;
+        m.still = true;
+        m.item = describe(d);
+        const std::pair<int, int> key{static_cast<int>(std::floor(m.item.centre.x / cell_size)),
+                                      static_cast<int>(std::floor(m.item.centre.z / cell_size))};
+        auto [slot, added] = cell_at.try_emplace(key, static_cast<std::uint32_t>(m_cells.size()));
+        if (added)
+            m_cells.emplace_back();
+        Cell& cell = m_cells[slot->second];
+        cell.lo = glm::min(cell.lo, m.item.centre - Vec3(m.item.radius));
+        cell.hi = glm::max(cell.hi, m.item.centre + Vec3(m.item.radius));
+        cell.members.push_back(static_cast<std::uint32_t>(m_members.size()));
+        m_members.push_back(std::move(m));
+    }
+    for (Cell& c : m_cells) {
+        c.centre = (c.lo + c.hi) * 0.5f;
+        c.radius = glm::length(c.hi - c.lo) * 0.5f;
+    }
+    m_count = m_members.size();
+}
+
+bool StillObjects::unchanged(const Member& m) const
+{
+    const MeshRenderer& r = *m.drawable.renderer;
+    const MeshFilter& f = *m.drawable.filter;
+    if (m_moved[m.watched] || f.mesh != m.shape || f.custom.get() != m.custom || r.cast_shadows != m.cast_shadows ||
+        r.receive_shadows != m.receive_shadows)
+        return false;
+    const Material* material = material_of(r);
+    if (material != m.material)
+        return false;
+    return !material || (material->color == m.color && material->main_texture.get() == m.texture);
+}
+
+void StillObjects::check(std::vector<Drawable>& moved)
+{
+    m_moved.resize(m_watched.size());
+    for (std::size_t i = 0; i < m_watched.size(); ++i) {
+        const Watched& w = m_watched[i];
+        m_moved[i] = (w.parent_index >= 0 && m_moved[static_cast<std::size_t>(w.parent_index)]) ||
+                     w.object->parent() != w.parent || !same_place(w.object->transform, w.position, w.rotation, w.scale);
+    }
+    for (Member& m : m_members) {
+        if (!m.still || unchanged(m))
+            continue;
+        m.still = false;
+        m.item = DrawItem{}; // lets go of its mesh and texture
+        moved.push_back(m.drawable);
+        --m_count;
+    }
+}
+
+void StillObjects::gather(const CullView& view, std::vector<DrawItem>& items)
+{
+    for (const Cell& cell : m_cells) {
+        const Vec3 to = cell.centre - view.eye;
+        const float reach = view.far + cell.radius;
+        const bool seen = glm::dot(to, to) <= reach * reach && sphere_visible(view.frustum, cell.centre, cell.radius);
+        if (!seen && !(view.shadows && sphere_visible(view.light_box, cell.centre, cell.radius)))
+            continue;
+        for (std::uint32_t i : cell.members) {
+            Member& m = m_members[i];
+            if (m.still && view.place(m.item))
+                items.push_back(m.item);
+        }
+    }
+}
+
+}

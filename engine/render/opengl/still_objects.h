@@ -1,0 +1,65 @@
+#pragma once
+// The renderers that stand still, described once and kept in square cells of the
+// ground, so that a frame culls cells and computes nothing for what has not moved.
+// Each frame compares every one with how it was described (its object's and parents'
+// local transforms, its mesh, material and shadow flags); one that changed leaves for
+// good, to be drawn from then on as a moving one.
+#include "engine/render/opengl/draw_item.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace av {
+
+class Material;
+
+class StillObjects {
+public:
+    // Describes these renderers afresh, as their objects stand now.
+    void rebuild(const std::vector<Drawable>& drawables);
+    // Those that changed since they were described leave, appended to `moved`.
+    void check(std::vector<Drawable>& moved);
+    // Appends the ones seen in `view` or casting into it, placed.
+    void gather(const CullView& view, std::vector<DrawItem>& items);
+    std::size_t size() const { return m_count; }
+
+private:
+    // An object that a member hangs from (or is), as it stood.
+    struct Watched {
+        const GameObject* object;
+        const GameObject* parent;
+        std::int32_t parent_index; // into m_watched, before this one; -1 at a root
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    struct Member {
+        Drawable drawable;
+        std::uint32_t watched;
+        Mesh::Shape shape;
+        const Mesh* custom;
+        const Material* material;
+        Vec4 color;
+        const Texture* texture;
+        bool cast_shadows, receive_shadows;
+        bool still;
+        DrawItem item;
+    };
+    struct Cell {
+        Vec3 lo{1e30f}, hi{-1e30f};
+        Vec3 centre{0.0f};
+        float radius = 0.0f;
+        std::vector<std::uint32_t> members;
+    };
+
+    bool unchanged(const Member& m) const;
+
+    std::vector<Watched> m_watched;
+    std::vector<std::uint8_t> m_moved; // per watched object, this frame
+    std::vector<Member> m_members;
+    std::vector<Cell> m_cells;
+    std::size_t m_count = 0;
+};
+
+}
