@@ -2,10 +2,16 @@
 // screen (Mesa's llvmpipe where there is no GPU), in the shipped town "cidade" with
 // 100 AI cars driving on the streets round the player's car (bench/town), seen from
 // behind the car, the sun's shadows and the HUD; and the CPU cost of the same frame
-// without rendering, the baseline the levels are set against.
+// without rendering, the baseline the levels are set against. Each level's frame is
+// also set against a floor measured in the same run: the same picture's triangles
+// merged beforehand into one vertex buffer per material and drawn with the same
+// shaders, with nothing gathered or culled (floor_ratio: the frame's time over the
+// floor's).
 //
 //   build/bench/render/render_bench --benchmark_counters_tabular=true
 //   AVENIDA_BENCH_PICTURES=DIR render_bench ...   also writes DIR/town-0.png ... as each level draws it
+//   AVENIDA_BENCH_REFERENCE=DIR render_bench ...  and tells how far they are from DIR's pictures (made
+//                                                 by an earlier build, with AVENIDA_BENCH_PICTURES)
 #include "bench/town/town_traffic.h"
 #include "engine/app/window.h"
 #include "engine/core/world.h"
@@ -18,7 +24,9 @@
 #include "engine/scene/scene_manager.h"
 
 #include <benchmark/benchmark.h>
+#include <stb_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -43,7 +51,8 @@ struct Town {
     PhysicsWorld physics{world};
     std::string error;
 
-    Town()
+    // From over the start of the nearest street, or high above it, looking across the town.
+    explicit Town(bool from_above = false)
     {
         error = bench::load_town(world, scenes);
         if (!error.empty())
@@ -57,8 +66,8 @@ struct Town {
         const Vec3 from = near[0].from->transform.position(), to = near[0].to->transform.position();
         const Vec3 along = glm::normalize(to - from);
         GameObject& camera = world.create_object("Camera");
-        camera.transform.local_position = from - along * 10.0f + Vec3(0, 4, 0);
-        camera.transform.local_rotation = look_rotation(along) * euler(12, 0, 0);
+        camera.transform.local_position = from - along * 10.0f + Vec3(0, from_above ? 60.0f : 4.0f, 0);
+        camera.transform.local_rotation = look_rotation(along) * euler(from_above ? 25.0f : 12.0f, 0, 0);
         camera.add_component<Camera>().depth = 100;
         world.bring_to_life(camera);
         for (int i = 0; i < 60; ++i) // the cars under way
@@ -171,18 +180,37 @@ void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_
         finish_s += seconds(t3 - t2);
     }
     const double cpu = process_cpu_seconds() - cpu_before;
+    const double frame_s = world_s + submit_s + finish_s;
     const auto per_frame_ms = [&](double total) { return total * 1000.0 / static_cast<double>(state.iterations()); };
+    const SceneStats& s = g.renderer->scene().stats();
+    state.counters["drawn"] = s.drawn;
+    state.counters["draws"] = s.batches + s.shadow_batches;
+    state.counters["casters"] = s.shadow_casters;
+
+    // The floor: as many frames again, the last picture's triangles merged and drawn
+    // as they are.
+    g.renderer->scene().freeze_merged();
+    double floor_s = 0.0;
+    const double floor_cpu_before = process_cpu_seconds();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        const auto t0 = Clock::now();
+        world.frame(frame_seconds);
+        g.renderer->render_into(world, width, height, g.fbo);
+        glFinish();
+        floor_s += seconds(Clock::now() - t0);
+    }
+    const double floor_cpu = process_cpu_seconds() - floor_cpu_before;
+    g.renderer->scene().thaw();
+    state.counters["floor_ms"] = per_frame_ms(floor_s);
+    state.counters["floor_ratio"] = frame_s / floor_s;
+    state.counters["floor_cpu_ratio"] = cpu / floor_cpu;
     state.counters["world_ms"] = per_frame_ms(world_s);
     state.counters["submit_ms"] = per_frame_ms(submit_s);
     state.counters["finish_ms"] = per_frame_ms(finish_s);
-    const SceneStats& s = g.renderer->scene().stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     // The work of every thread (the rasterizer's too): what a frame costs whatever else
     // the machine is doing.
     state.counters["cpu_ms_all_threads"] = per_frame_ms(cpu);
-    state.counters["drawn"] = s.drawn;
-    state.counters["draws"] = s.batches + s.shadow_batches;
-    state.counters["casters"] = s.shadow_casters;
     int ai = 0;
     world.for_each_object([&](GameObject& o) { ai += o.active_in_hierarchy() && o.compare_tag("AI"); });
     state.counters["ai_cars"] = ai;
@@ -221,7 +249,7 @@ void WorldFrameWithoutRendering(benchmark::State& state)
 BENCHMARK(WorldFrameWithoutRendering)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The renderer's own CPU work of a frame at a level: gathering, culling, batching
-// (no GL calls).
+// (no GL calls), the world's frame run between them untimed.
 void RendererCpuWork(benchmark::State& state)
 {
     Gl& g = gl();
@@ -231,8 +259,15 @@ void RendererCpuWork(benchmark::State& state)
     if (!loaded(state, town))
         return;
     const QualityPreset& level = QualitySettings::presets()[static_cast<std::size_t>(state.range(0))];
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming(); // the cars drive on between the renderer's frames
+        town.world.frame(frame_seconds);
+        state.ResumeTiming();
         g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
+    }
+    const SceneStats& s = g.renderer->scene().stats();
+    state.counters["renderers"] = s.renderers;
+    state.counters["still"] = s.still;
 }
 BENCHMARK(RendererCpuWork)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -260,32 +295,74 @@ BENCHMARK(InterfaceWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }
 
-// AVENIDA_BENCH_PICTURES=DIR writes the town as each level draws it: DIR/town-0.png ...
-void write_pictures(const char* dir)
+// The town's fixed views at each level: over the street with the HUD, and from high
+// above without it.
+std::vector<std::pair<std::string, Picture>> fixed_views()
 {
+    std::vector<std::pair<std::string, Picture>> views;
     Gl& g = gl();
     if (!g.renderer)
-        return;
-    for (int level = 0; level < 3; ++level) {
-        QualitySettings::reset();
-        QualitySettings::set_level(level);
-        Town town;
-        if (!town.error.empty()) {
-            std::cerr << town.error << "\n";
-            return;
+        return views;
+    for (int level = 0; level < QualitySettings::level_count; ++level)
+        for (bool above : {false, true}) {
+            QualitySettings::reset();
+            QualitySettings::set_level(level);
+            Town town(above);
+            if (!town.error.empty()) {
+                std::cerr << town.error << "\n";
+                return views;
+            }
+            town.show_hud(!above);
+            const std::string name = std::string(above ? "town-above-" : "town-") + std::to_string(level) + ".png";
+            views.emplace_back(name, g.renderer->render_picture(town.world, width, height));
         }
-        g.renderer->render_picture(town.world, width, height)
-            .write_png(std::string(dir) + "/town-" + std::to_string(level) + ".png");
-    }
     QualitySettings::reset();
+    return views;
+}
+
+// The share of pixels that differ by more than 8 levels in some channel from the
+// reference picture, or a negative number if there is none of the same size.
+double differing_share(const Picture& picture, const std::filesystem::path& reference)
+{
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* ref = stbi_load(reference.c_str(), &w, &h, &channels, 4);
+    if (!ref)
+        return -1.0;
+    std::size_t differing = 0;
+    const bool same_size = w == picture.width && h == picture.height;
+    for (std::size_t p = 0; same_size && p < picture.rgba.size(); p += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(int(picture.rgba[p + c]) - int(ref[p + c])) > 8) {
+                ++differing;
+                break;
+            }
+    stbi_image_free(ref);
+    return same_size ? static_cast<double>(differing) / (static_cast<double>(w) * h) : -1.0;
+}
+
+void write_and_compare_pictures(const char* out_dir, const char* reference_dir)
+{
+    for (const auto& [name, picture] : fixed_views()) {
+        if (out_dir)
+            picture.write_png(std::filesystem::path(out_dir) / name);
+        if (reference_dir) {
+            const double share = differing_share(picture, std::filesystem::path(reference_dir) / name);
+            if (share < 0.0)
+                std::cout << name << ": no reference picture of " << width << " x " << height << "\n";
+            else
+                std::cout << name << ": " << share * 100.0 << " % of pixels differ by more than 8 levels\n";
+        }
+    }
 }
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("XDG_RUNTIME_DIR"))
         setenv("XDG_RUNTIME_DIR", std::filesystem::temp_directory_path().c_str(), 0);
-    if (const char* dir = std::getenv("AVENIDA_BENCH_PICTURES"))
-        write_pictures(dir);
+    const char* pictures = std::getenv("AVENIDA_BENCH_PICTURES");
+    const char* reference = std::getenv("AVENIDA_BENCH_REFERENCE");
+    if (pictures || reference)
+        write_and_compare_pictures(pictures, reference);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

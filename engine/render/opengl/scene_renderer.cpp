@@ -91,6 +91,7 @@ SceneRenderer::~SceneRenderer()
     glDeleteFramebuffers(1, &m_shadow_fbo);
     glDeleteBuffers(1, &m_instance_buffer);
     glDeleteVertexArrays(1, &m_empty_vao);
+    thaw();
 }
 
 void SceneRenderer::ensure_shadow_map(int size)
@@ -455,6 +456,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
 
     m_stats = SceneStats{};
     m_stats.renderers = static_cast<int>(m_still.size() + m_moving.size());
+    m_stats.still = static_cast<int>(m_still.size());
     m_stats.drawn = static_cast<int>(m_visible.size());
     m_stats.batches = static_cast<int>(m_batches.size());
     m_stats.shadow_casters = static_cast<int>(m_casters.size());
@@ -504,7 +506,8 @@ void SceneRenderer::draw_batches(const Batch* first, const Batch* last)
 void SceneRenderer::draw(World& world, int width, int height, GLuint target, const QualityPreset& preset,
                          ShadowSetting setting)
 {
-    prepare(world, width, height, preset, setting);
+    if (!m_merged)
+        prepare(world, width, height, preset, setting);
     const FrameSetup& s = *m_setup;
     if (++m_frames % 120 == 0)
         forget_stale();
@@ -530,8 +533,12 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         glPolygonOffset(1.5f, 3.0f);
         m_shadow.use();
         m_shadow.set("u_light_view_proj", s.light_view_proj);
-        upload_instances(m_shadow_instances);
-        draw_batches(m_shadow_batches.data(), m_shadow_batches.data() + m_shadow_batches.size());
+        if (m_merged) {
+            draw_merged(m_merged->shadow);
+        } else {
+            upload_instances(m_shadow_instances);
+            draw_batches(m_shadow_batches.data(), m_shadow_batches.data() + m_shadow_batches.size());
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -562,9 +569,13 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
-    upload_instances(m_instances);
     const Batch* batches = m_batches.data();
-    draw_batches(batches, batches + m_opaque_batches);
+    if (m_merged) {
+        draw_merged(m_merged->opaque);
+    } else {
+        upload_instances(m_instances);
+        draw_batches(batches, batches + m_opaque_batches);
+    }
 
     // The sky last among the opaque things, at the far plane: only the pixels that
     // nothing covers pay for its gradient.
@@ -588,7 +599,10 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        draw_batches(batches + m_opaque_batches, batches + m_batches.size());
+        if (m_merged)
+            draw_merged(m_merged->transparent);
+        else
+            draw_batches(batches + m_opaque_batches, batches + m_batches.size());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

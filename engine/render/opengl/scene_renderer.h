@@ -28,6 +28,7 @@ class World;
 
 struct SceneStats {
     int renderers = 0;      // active renderers with a mesh
+    int still = 0;          // of them, described once and not moved since
     int drawn = 0;          // of them, in view
     int batches = 0;        // draws in the main pass
     int shadow_casters = 0;
@@ -48,6 +49,13 @@ public:
     void prepare(World& world, int width, int height, const QualityPreset& preset, ShadowSetting shadows);
     const SceneStats& stats() const { return m_stats; }
 
+    // The floor that a benchmark sets the renderer against: the last frame's items
+    // merged, in world space, into one vertex buffer per material, and drawn from then
+    // on with the same shaders and passes but no gathering, culling or batching, until
+    // thaw().
+    void freeze_merged();
+    void thaw();
+
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
@@ -66,6 +74,17 @@ private:
         std::size_t first;
         std::size_t count;
     };
+    struct MergedDraw {
+        GLuint texture;
+        Vec4 color;
+        float receive;
+        std::size_t first; // indices into the merged buffer
+        GLsizei count;
+    };
+    struct Merged {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        std::vector<MergedDraw> shadow, opaque, transparent;
+    };
     enum class Kind : std::uint8_t { Other, Renderer, Filter, Camera, Light };
     struct FrameSetup;
 
@@ -78,6 +97,9 @@ private:
     GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
     void draw_batches(const Batch* first, const Batch* last);
+    void merge(const Batch* first, const Batch* last, const std::vector<Instance>& instances,
+               std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices, std::vector<MergedDraw>& draws);
+    void draw_merged(const std::vector<MergedDraw>& draws);
     void ensure_shadow_map(int size);
     void forget_stale();
 
@@ -104,6 +126,7 @@ private:
     std::size_t m_opaque_batches = 0;
     std::vector<Instance> m_instances, m_shadow_instances;
     std::unique_ptr<FrameSetup> m_setup;
+    std::unique_ptr<Merged> m_merged;
     SceneStats m_stats;
     unsigned m_frames = 0;
 };
