@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build to a fresh prefix and plays the installed game from another
 # folder, as a player would: the content comes from the install, never from the
-# source tree. Then checks the desktop entry, the metainfo and the icons, and that a
-# moved install still finds its content and one without it says where it looked.
+# source tree. Then checks the desktop entry, the metainfo and the icons, that a
+# moved install still finds its content, and that one without it (or a wrong
+# AVENIDA_CONTENT) says where it looked.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -46,3 +47,9 @@ if "$work/moved/bin/avenida" run menu --frames 2 > /dev/null 2> "$work/error.txt
 fi
 grep -q "$work/moved/share/avenida/content" "$work/error.txt" || { cat "$work/error.txt"; fail "the error does not say where it looked"; }
 if grep -q "source tree" "$work/error.txt"; then cat "$work/error.txt"; fail "an installed game looked in the source tree"; fi
+
+# AVENIDA_CONTENT, when set, is the one place looked in.
+if AVENIDA_CONTENT=$work/none "$build/avenida" run menu --frames 2 > /dev/null 2> "$work/error.txt"; then
+  fail "a run with AVENIDA_CONTENT set to no folder ran"
+fi
+grep -q "$work/none (AVENIDA_CONTENT)" "$work/error.txt" || { cat "$work/error.txt"; fail "the error does not name AVENIDA_CONTENT"; }
