@@ -99,6 +99,10 @@ std::vector<av::Vec2> rota(const Ruas& ruas, av::Vec2 de, av::Vec2 para)
     if (ruas.vazia())
         return {de, para};
     const Ruas::Encontro saida = ruas.encontro(de), chegada = ruas.encontro(para);
+    // Nearer each other than both are to the streets (beside each other in a bay):
+    // straight there.
+    if (glm::distance(de, para) <= glm::distance(de, saida.ponto) + glm::distance(para, chegada.ponto))
+        return {de, para};
     std::vector<av::Vec2> linha{de, saida.ponto};
     // On the same link, ahead: straight along it. Otherwise round the streets.
     if (saida.trecho != chegada.trecho || saida.ao_longo > chegada.ao_longo) {

@@ -37,7 +37,7 @@ private:
 };
 
 // The route from `de` to `para` along the streets: onto the nearest street, along it
-// in its direction, off it at the point nearest `para`. A straight line when there
-// are no streets or no way.
+// in its direction, off it at the point nearest `para`. A straight line when the two
+// are nearer each other than the streets, or there are no streets or no way.
 std::vector<av::Vec2> rota(const Ruas& ruas, av::Vec2 de, av::Vec2 para);
 float comprimento(const std::vector<av::Vec2>& linha);

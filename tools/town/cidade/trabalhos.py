@@ -188,21 +188,23 @@ def trabalhos(lane_point, node, rota_inicio):
 def hud_trabalhos(pagamentos):
     """The HUD's job buttons (over the speedometer) and instructions (under the money)."""
     def iniciar(nome, rotulo, operacao):
-        return botao(nome, rotulo, layout((0.5, 0), (300, 56), (0, 110)), BOTAO, [("Trabalhos", "Trabalho", operacao)],
+        return botao(nome, rotulo, layout((0.5, 0), (340, 56), (0, 110)), BOTAO, [("Trabalhos", "Trabalho", operacao)],
                      tamanho=21, active=False)
 
     def instrucao(nome, frase, rotulo, operacao):
         return {"name": nome, "active": False, "components": [cheio()], "children": [
             painel("Fundo", layout((0, 1), (460, 60), (20, -92), pivot=(0, 1)), [0.08, 0.1, 0.14, 0.78]),
             texto("Destino", frase, 19, layout((0, 1), (440, 60), (32, -92), pivot=(0, 1), alinhamento="MiddleLeft")),
-            botao("Entregar", rotulo, layout((0.5, 0), (320, 56), (0, 110)), [0.15, 0.6, 0.25, 0.95],
+            botao("Entregar", rotulo, layout((0.5, 0), (400, 56), (0, 110)), [0.15, 0.6, 0.25, 0.95],
                   [("Trabalhos", "Trabalho", operacao)], tamanho=21, active=False)]}
 
     def reais(v):
         return "R$ %s" % format(v, ",").replace(",", ".")
 
-    # The four routes in a column over the speedometer, clear of the pedals at the sides.
-    rotas = [botao("Rota%d" % k, "Carretinha: rota %d" % k, layout((0.5, 0), (260, 50), (0, 110 + 58 * (4 - k))),
+    # The four routes two by two over the speedometer, clear of the pedals at the sides
+    # and low enough to leave the street ahead in view.
+    rotas = [botao("Rota%d" % k, "Carretinha: rota %d" % k,
+                   layout((0.5, 0), (240, 50), (-125 + 250 * ((k - 1) % 2), 168 - 58 * ((k - 1) // 2))),
                    BOTAO, [("Trabalhos", "Trabalho", "EntregaCarretinha%dV" % k)], tamanho=20) for k in range(1, 5)]
     lugares = ["na rua a sudoeste", "a noroeste", "a sudeste", "longe, ao sul"]
     grupo = {"name": "Trabalhos", "components": [cheio()], "children": [
@@ -218,7 +220,7 @@ def hud_trabalhos(pagamentos):
          for k in range(1, 5)]}
     return [
         grupo,
-        botao("Estacionar", "Estacionar", layout((0.5, 0), (260, 50), (0, 352)), [0.15, 0.6, 0.25, 0.95],
+        botao("Estacionar", "Estacionar", layout((0.5, 0), (240, 50), (0, 226)), [0.15, 0.6, 0.25, 0.95],
               [("Trabalhos", "Trabalho", "VeiculoEstacionado")], tamanho=21, active=False),
         texto("EstacioneVeiculo", "Estacione o veículo antes de engatar a carretinha", 22,
               layout((0.5, 0.5), (700, 40), (0, 120)), cor=[1, 0.85, 0.4], active=False),
