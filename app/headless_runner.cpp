@@ -54,18 +54,21 @@ public:
         }
         Json dumps = Json::array();
         std::size_t next_event = 0;
-        for (unsigned long long frame = 1; frame <= m_options.frames; ++frame) {
+        unsigned long long frames_run = 0;
+        for (unsigned long long frame = 1; frame <= m_options.frames && !world.quit_requested(); ++frame) {
             while (next_event < m_events.size() && m_events[next_event].frame == frame)
                 apply(m_events[next_event++]);
             release_held_keys(frame);
             world.frame(m_options.dt);
+            frames_run = frame;
             for (const Screenshot& shot : m_options.screenshots)
                 if (shot.frame == frame)
                     take(shot);
             if (std::find(m_options.dump_at.begin(), m_options.dump_at.end(), frame) != m_options.dump_at.end())
                 dumps.push_back(snapshot());
         }
-        if (std::find(m_options.dump_at.begin(), m_options.dump_at.end(), m_options.frames) == m_options.dump_at.end())
+        // A run that the game quit ends with the dump of its last frame.
+        if (std::find(m_options.dump_at.begin(), m_options.dump_at.end(), frames_run) == m_options.dump_at.end())
             dumps.push_back(snapshot());
         const Json out = {{"scene", m_options.scene},
                           {"frames", m_options.frames},

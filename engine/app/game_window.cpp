@@ -144,7 +144,7 @@ bool GameWindow::frame(float seconds)
     m_renderer->set_interaction(m_ui.interaction(), static_cast<float>(m_clock));
     m_renderer->render(m_world, size.width, size.height);
     m_window->swap();
-    return true;
+    return !m_world.quit_requested();
 }
 
 void GameWindow::run()

@@ -2,12 +2,14 @@
 #include "engine/scene/registry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace av {
 
 namespace {
 std::vector<AudioListener*> g_enabled; // in the order they were enabled
+float g_volume = 1.0f;
 }
 
 AudioListener::~AudioListener() { std::erase(g_enabled, this); }
@@ -21,6 +23,10 @@ void AudioListener::on_enable()
 void AudioListener::on_disable() { std::erase(g_enabled, this); }
 
 AudioListener* AudioListener::current() { return g_enabled.empty() ? nullptr : g_enabled.back(); }
+
+float AudioListener::volume() { return g_volume; }
+
+void AudioListener::set_volume(float volume) { g_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
 AV_REGISTER(AudioListener)
 

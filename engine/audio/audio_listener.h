@@ -18,6 +18,11 @@ public:
     void on_disable() override;
 
     static AudioListener* current();
+
+    // The level of everything the game plays, 0 (silent) to 1: the player's volume,
+    // global to the running game like the quality settings.
+    static float volume();
+    static void set_volume(float volume); // clamped to 0 to 1; NaN counts as 0
 };
 
 }

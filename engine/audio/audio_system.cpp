@@ -285,6 +285,7 @@ void AudioSystem::end_frame()
     alListener3f(AL_POSITION, position.x, position.y, -position.z);
     const float orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
     alListenerfv(AL_ORIENTATION, orientation);
+    alListenerf(AL_GAIN, AudioListener::volume());
 
     for (auto& [id, p] : d.playing)
         p.seen = false;

@@ -104,6 +104,12 @@ public:
     void add_system(System& system);
     void remove_system(System& system);
     PreferenceStore& preferences() const; // fails when the game runs without one
+    bool has_preferences() const { return m_preferences != nullptr; }
+
+    // The player asked to leave the game: the window (or the headless runner) ends
+    // the run after this frame.
+    void request_quit() { m_quit_requested = true; }
+    bool quit_requested() const { return m_quit_requested; }
     void set_preferences(PreferenceStore* store) { m_preferences = store; }
 
     // Runs a hook under the engine's catch: a failure is logged as
@@ -160,6 +166,7 @@ private:
     std::vector<System*> m_systems;
     PreferenceStore* m_preferences = nullptr;
     bool m_unloading = false;
+    bool m_quit_requested = false;
     double m_fixed_accumulator = 0.0;
 };
 

@@ -59,6 +59,9 @@ public:
     const std::filesystem::path& path() const;
     // False for a memory-only store, and for one that fell back to memory.
     bool persistent() const;
+    // Whether what is set reaches the disk: false for a store in memory and while
+    // its commits fail.
+    bool saving() const { return persistent() && !m_commit_failing; }
 
 private:
     struct Entry {

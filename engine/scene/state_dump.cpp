@@ -98,3 +98,13 @@ Json dump_state(World& world)
 }
 
 }
+
+// The game's clock beside the class-wide values: a paused game shows 0.
+namespace {
+[[maybe_unused]] const bool time_scale_in_dump = [] {
+    av::registry::add_class_value({"Time.timeScale", [] {
+        return av::float_json(av::World::exists() ? av::World::current().time().scale : 1.0f);
+    }});
+    return true;
+}();
+}

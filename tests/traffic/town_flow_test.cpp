@@ -101,18 +101,70 @@ TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
     EXPECT_EQ(failures(end), std::vector<std::string>{});
 }
 
-TEST_F(TownFlowTest, TheHudChoosesTheQualityAndEscapeLeadsBackToTheMenu)
+// Escape while driving stops the game's clock under the pause panel; the panel
+// chooses the quality (its button lit), shows the controls, resumes, and leads to
+// the menu with the clock running again.
+TEST_F(TownFlowTest, EscapePausesTheDrivingAndThePanelChoosesTheQualityAndLeadsToTheMenu)
 {
     const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
-{"frame": 10, "click": "HUD/Graficos/Baixa"}
-{"frame": 20, "click": "HUD/Graficos/Media"}
-{"frame": 30, "key_held": "escape"})",
-                       40, "15,25");
+{"frame": 5, "key_down": "w"}
+{"frame": 30, "key_held": "escape"}
+{"frame": 40, "click": "HUD/Pausa/Painel/Principal/Qualidade/Baixa"}
+{"frame": 45, "key_held": "f1"}
+{"frame": 50, "key_held": "escape"}
+{"frame": 61, "key_held": "escape"}
+{"frame": 70, "click": "HUD/BotaoPausa"}
+{"frame": 75, "click": "HUD/Pausa/Painel/Principal/MenuPrincipal"})",
+                       80, "31,46,51,60,62,71");
+    ASSERT_EQ(d.size(), 7u);
+    auto scale = [](const Dump& x) { return x.state["class_values"]["Time.timeScale"].get<float>(); };
+    auto car = [](const Dump& x) { return x.object("Carros/Carro00")->at("position"); };
+    const Dump &paused = d[0], &controls = d[1], &back = d[2], &still = d[3], &resumed = d[4], &again = d[5];
+    EXPECT_EQ(scale(paused), 0.0f);
+    EXPECT_TRUE(active(paused, "HUD/Pausa/Painel/Principal"));
+    EXPECT_EQ(still.state["time"], paused.state["time"]) << "no game time passes in the pause";
+    EXPECT_EQ(car(still), car(paused)) << "the car stands although the throttle is held";
+    EXPECT_EQ(still.state["class_values"]["QualitySettings.level"], 0);
+    const json lit = still.field("HUD/Pausa/Painel/Principal/Qualidade/Baixa", "Image", "color");
+    const json dark = still.field("HUD/Pausa/Painel/Principal/Qualidade/Alta", "Image", "color");
+    EXPECT_NE(lit, dark) << "the active level's button is highlighted";
+    EXPECT_TRUE(active(controls, "HUD/Pausa/Painel/Controles"));
+    EXPECT_FALSE(active(controls, "HUD/Pausa/Painel/Principal"));
+    EXPECT_TRUE(active(back, "HUD/Pausa/Painel/Principal")) << "Escape leaves the controls for the main page";
+    EXPECT_EQ(scale(back), 0.0f);
+    EXPECT_EQ(scale(resumed), 1.0f);
+    EXPECT_FALSE(active(resumed, "HUD/Pausa/Painel"));
+    EXPECT_GT(resumed.state["time"].get<double>(), still.state["time"].get<double>());
+    EXPECT_EQ(scale(again), 0.0f) << "the HUD's pause button";
+    const Dump& end = d[6];
+    EXPECT_EQ(end.state["scene"], "menu") << "no job runs: the menu at once";
+    EXPECT_EQ(scale(end), 1.0f);
+    EXPECT_EQ(failures(end), std::vector<std::string>{});
+}
+
+// Asking for the menu while a job runs asks first; "Não" goes back to the pause.
+TEST_F(TownFlowTest, TheMenuAsksFirstWhileAJobRuns)
+{
+    const Dump town = run("# the town as it loads", 1, "1")[0];
+    const json& zone = town.object("Zonas/Correios")->at("position");
+    std::ostringstream teleport;
+    teleport << R"({"frame": 3, "teleport": "Carros/Carro00", "position": [)" << zone[0].get<float>() << ", 0.1, "
+             << zone[2].get<float>() << "]}";
+    const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
+)" + teleport.str() + R"(
+{"frame": 8, "click": "HUD/Trabalhos/IniciarCorreios"}
+{"frame": 10, "key_held": "escape"}
+{"frame": 12, "click": "HUD/Pausa/Painel/Principal/MenuPrincipal"}
+{"frame": 14, "click": "HUD/Pausa/Painel/Confirmacao/Nao"}
+{"frame": 16, "click": "HUD/Pausa/Painel/Principal/MenuPrincipal"}
+{"frame": 18, "click": "HUD/Pausa/Painel/Confirmacao/Sim"})",
+                       22, "13,15");
     ASSERT_EQ(d.size(), 3u);
-    EXPECT_EQ(d[0].state["class_values"]["QualitySettings.level"], 0);
-    EXPECT_EQ(d[1].state["class_values"]["QualitySettings.level"], 1);
-    EXPECT_EQ(d[1].state["scene"], "cidade");
+    EXPECT_TRUE(active(d[0], "HUD/Pausa/Painel/Confirmacao"));
+    EXPECT_EQ(d[0].state["scene"], "cidade");
+    EXPECT_TRUE(active(d[1], "HUD/Pausa/Painel/Principal"));
     EXPECT_EQ(d[2].state["scene"], "menu");
+    EXPECT_EQ(d[2].state["class_values"]["Time.timeScale"], 1);
 }
 
 // Trees and lamp posts are on only round the car: they come on where it goes and go

@@ -255,6 +255,7 @@ def gerar(a):
             controller,
             {"name": "Bairros", "children": zones},
             {"name": "Cruzamentos", "children": crossings},
+            {"template": "avisos_do_jogo"},
         ]}
     with open(a.out or os.path.join(content, "scenes", "cidade.json"), "w", encoding="utf-8") as f:
         json.dump(scene, f, ensure_ascii=False, indent=1)
@@ -265,7 +266,8 @@ def gerar(a):
 def equipar(carro, caminho, k):
     """What a drivable car carries besides the template: its camera, speedometer, the
     accessories that read the HUD, the proximity button of the trailer's yard, the skin,
-    and what switches the traffic and its own skin button on while it drives."""
+    what switches the traffic and its own skin button on while it drives, and the hitch
+    that takes the jobs' equipment onto it when it starts."""
     def achar(o, teste, base):
         achados = []
         if teste(o):
@@ -286,7 +288,8 @@ def equipar(carro, caminho, k):
     for c in carro["components"]:
         if c["type"] in botoes:
             c["myButton"] = botoes[c["type"]]
-    carro["components"].append({"type": "Velocimetro", "body": caminho, "label": "HUD/Velocimetro"})
+    carro["components"] += [{"type": "Velocimetro", "body": caminho, "label": "HUD/Velocimetro"},
+                            {"type": "Engate", "Equipamento": trabalhos.EQUIPAMENTO}]
     carro["children"] += [
         {"name": "Camera", "components": [
             {"type": "Camera", "field_of_view": 60, "far_clip": 900, "background": [0.33, 0.55, 0.85]},
@@ -299,8 +302,6 @@ def equipar(carro, caminho, k):
         {"name": "Ligados", "components": [
             {"type": "Otimizacao", "DistanciaMaxima": 1000000, "_OBJETOS": ["Trafego", hud.AJUSTES + "Aplicar%02d" % k]}]},
     ]
-    if k == 0:
-        carro["children"] += trabalhos.equipamento()
 
 
 def escrever_materiais(pasta):

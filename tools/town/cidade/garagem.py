@@ -142,9 +142,14 @@ def canvas():
     """The garage's interface; the root `Garagem` that the start button switches off."""
     cor_botao, cor_comprar, cor_comecar = [0.16, 0.18, 0.24, 0.92], [0.12, 0.6, 0.25], [0.15, 0.4, 0.85]
     sel = ("Garagem", "SeleçaoCarros")
+    # The garage shows a car's "not enough money" line; it hides itself after a while.
     avisos = [texto("Aviso%02d" % k, "Dinheiro insuficiente para o %s" % nome, 24,
                     layout((0.5, 0), (580, 30), (0, 62)), cor=[1, 0.55, 0.5], active=False)
               for k, (nome, _, _) in enumerate(CARROS)]
+    for a in avisos:
+        a["components"].append({"type": "OcultarDepois", "Segundos": 4})
+    compra = texto("Texto", "", 28, layout((0.5, 0), (600, 40), (0, 272)), cor=[0.5, 1, 0.55], active=False)
+    compra["components"].append({"type": "OcultarDepois", "Segundos": 4})
     filhos = [
         painel("Topo", layout((0.5, 1), (1280, 96), (0, 0), pivot=(0.5, 1)), [0.05, 0.07, 0.1, 0.75]),
         texto("Titulo", "Avenida Automóveis", 40, layout((0.5, 1), (600, 60), (0, -10), pivot=(0.5, 1))),
@@ -167,6 +172,9 @@ def canvas():
         botao("Comprar", "Comprar", layout((0.5, 0), (250, 64), (-135, 124)), cor_comprar, [sel + ("Comprar1",)], tamanho=28),
         botao("Começar", "Começar", layout((0.5, 0), (250, 64), (135, 124)), cor_comecar, tamanho=28),
         {"name": "SemDinheiro", "components": [cheio()], "children": avisos},
+        {"name": "AvisoCompra", "components": [
+            cheio(), {"type": "AvisoDeCompra", "Aviso": "Garagem/AvisoCompra/Texto", "Nomes": [n for n, _, _ in CARROS]}],
+         "children": [compra]},
         botao("Voltar", "Menu (Esc)", layout((0, 0), (190, 52), (28, 28), pivot=(0, 0)), [0.5, 0.15, 0.15, 0.9],
               [("Garagem/Voltar", "Menu", "ChangeScene", "menu")], tamanho=22, extras=[{"type": "Menu"}], tecla="escape"),
     ]

@@ -5,15 +5,15 @@ bays are, free:
 
     top left      money, the job's instructions under it
     top middle    checkpoints, the count and the hint
-    top right     the minimap, the three quality levels under it; Menu (Escape) and
-                  Carro beside it
+    top right     the minimap; the pause (Escape, where the quality, the volume and the
+                  menu are) and Carro beside it
     middle        the guide's arrow and distance, over the car
     left          the Carro panel, shut until Carro opens it: doors, hood and trunk,
                   air suspension, muffler, skin address
     bottom left   steering buttons        bottom right   pedals and handbrake
     bottom middle speedometer, job buttons above it
 """
-from . import paisagem
+from . import paisagem, pausa, trabalhos as jobs
 from .comum import botao, cheio, layout, painel, texto
 
 ESCURO = [0.08, 0.1, 0.14, 0.78]
@@ -71,15 +71,6 @@ def carro(carros):
                    [portas(), ajustes(carros)], active=False)]
 
 
-def qualidade():
-    niveis = [("Baixa", "Baixa", "Low"), ("Media", "Média", "Medium"), ("Alta", "Alta", "High")]
-    largura = (MAPA - 12) / 3
-    return {"name": "Graficos", "components": [layout((1, 1), (MAPA, 36), (-20, -MAPA - 28), pivot=(1, 1)),
-                                               {"type": "Graficos"}],
-            "children": [botao(nome, rotulo, layout((0, 0.5), (largura, 36), ((largura + 6) * k, 0), pivot=(0, 0.5)), BOTAO,
-                               [("HUD/Graficos", "Graficos", op)], tamanho=17) for k, (nome, rotulo, op) in enumerate(niveis)]}
-
-
 def minimapa():
     """The streets round the car, heading up, from the traffic's waypoints; the car, the
     route to the target and the targets on them; N where north is."""
@@ -123,13 +114,11 @@ def hud(carros, trabalhos, otimizados):
             layout((0, 1), (270, 64), (38, -18), pivot=(0, 1), alinhamento="MiddleLeft"),
             {"type": "Text", "text": "R$ 0", "font_size": 36, "color": [0.55, 1, 0.6]},
             {"type": "Dinheiro", "MoneyUI": "HUD/Dinheiro"}]},
-        botao("Menu", "Menu (Esc)", layout((1, 1), (140, 48), (-MAPA - 36, -20), pivot=(1, 1)), [0.5, 0.15, 0.15, 0.9],
-              [("HUD/Menu", "Menu", "ChangeScene", "menu")], tamanho=19, extras=[{"type": "Menu"}], tecla="escape"),
+        pausa.botao_pausa(layout((1, 1), (140, 48), (-MAPA - 36, -20), pivot=(1, 1))),
         guia(),
         minimapa(),
-        qualidade(),
     ] + carro(carros) + [
         direcao(),
         painel("FundoVelocimetro", layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0)), ESCURO),
         texto("Velocimetro", "0 km/h", 38, layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0))),
-    ] + trabalhos}
+    ] + trabalhos + [pausa.aviso_pagamento(), pausa.pausa(jobs.EM_ANDAMENTO)]}

@@ -6,9 +6,10 @@ Every zone is a parking bay beside a pavement, off the lane: a zone's trigger
 reacts to any car, the traffic's too. A bay is a drive-through strip that leaves
 the lane at a slant, runs parallel to it past the zone and slants back.
 
-The delivery man's backpack and parcel and the trailer with its cargo ride on car 0,
-the car every player owns: the job component holds one object for each. On the
-other cars those jobs still start and pay, without the equipment on show.
+The delivery man's backpack and parcel and the trailer with its cargo wait under
+`Trabalhos/Equipamento`, placed as they sit on a car; every drivable car carries an
+`Engate` that takes them onto itself when the player starts with it, so the jobs
+look the same with every car.
 """
 import math
 
@@ -31,6 +32,12 @@ CACAMBA = material("cacamba", [0.35, 0.37, 0.4], "The trailer's bed.")
 ASFALTO = "materials/cidade_asfalto.json"
 FAIXA = "materials/cidade_faixa.json"
 BOTAO = [0.85, 0.6, 0.05, 0.95]
+
+# The HUD's instructions of every job's destination: one of them is on while a job runs.
+INSTRUCOES = ["PointCorreios", "PointEntregador"] + ["PointCarretinha%d" % k for k in range(1, 5)]
+EM_ANDAMENTO = ["HUD/Trabalhos/" + nome for nome in INSTRUCOES]
+# What the player's car carries for the jobs, under the job's object until a car starts.
+EQUIPAMENTO = ["Trabalhos/Equipamento/" + nome for nome in ("Mochila", "Carga2", "Carretinha")]
 
 
 class Vaga:
@@ -108,7 +115,8 @@ def checkpoint(k, v, ao_longo, ao_lado):
 
 
 def equipamento():
-    """What car 0 carries for the delivery man and the trailer routes."""
+    """What the player's car carries for the delivery man and the trailer routes, placed
+    as on a car."""
     caixa = lambda nome, pos, esc: dict(malha(nome, "Box", CARGA, pos, esc), active=False)
     return [
         caixa("Mochila", [0, 1.95, -0.6], [0.5, 0.4, 0.3]),
@@ -154,19 +162,20 @@ def trabalhos(lane_point, node, rota_inicio):
     mx, mz = entregador.ponto(entregador.x, entregador.z, 6, LADO)
     yx, yz = transportadora.ponto(transportadora.x, transportadora.z, 7, LADO + 2)
     trabalho = {"name": "Trabalhos", "components": [dict({
-        "type": "Trabalho", "Carretinha": "Carros/Carro00/Carretinha", "Mochila": "Carros/Carro00/Mochila",
+        "type": "Trabalho", "Carretinha": "Trabalhos/Equipamento/Carretinha", "Mochila": "Trabalhos/Equipamento/Mochila",
         "CarroCorreios": "Trabalhos/CarroCorreios", "MotoEntrega": "Trabalhos/MotoEntrega",
         "PointCorreios": "HUD/Trabalhos/PointCorreios", "PointEntregador": "HUD/Trabalhos/PointEntregador",
-        "Carga1": "Trabalhos/Carga1", "Carga2": "Carros/Carro00/Carga2",
+        "Carga1": "Trabalhos/Carga1", "Carga2": "Trabalhos/Equipamento/Carga2",
         "CarroEstacionado": 0, "EstacioneVeiculo": "HUD/EstacioneVeiculo"},
         **{"PointCarretinha%d" % k: "HUD/Trabalhos/PointCarretinha%d" % k for k in range(1, 5)},
-        **{"Carga%d" % (k + 2): "Carros/Carro00/Carretinha/Carga%d" % (k + 2) for k in range(1, 5)},
+        **{"Carga%d" % (k + 2): "Trabalhos/Equipamento/Carretinha/Carga%d" % (k + 2) for k in range(1, 5)},
         **pagamentos)], "children": [
         dict(malha("CarroCorreios", "Box", CORREIOS_AMARELO, [cx, 0.95, cz], [1.9, 1.9, 4.6], rotation=[0, correios.yaw, 0]),
              active=False),
         dict(malha("MotoEntrega", "Box", CORREIOS_AZUL, [mx, 0.6, mz], [0.5, 1.2, 1.8], rotation=[0, entregador.yaw, 0]),
              active=False),
-        malha("Carga1", "Box", CARGA, [yx, 0.5, yz], [1, 1, 1])]}
+        malha("Carga1", "Box", CARGA, [yx, 0.5, yz], [1, 1, 1]),
+        {"name": "Equipamento", "children": equipamento()}]}
 
     checkpoints = [checkpoint(1, correios, -8, LADO), checkpoint(2, destino_correios, -8, LADO),
                    checkpoint(3, destino_entregador, -8, LADO)]
@@ -207,7 +216,12 @@ def hud_trabalhos(pagamentos):
                    layout((0.5, 0), (240, 50), (-125 + 250 * ((k - 1) % 2), 168 - 58 * ((k - 1) // 2))),
                    BOTAO, [("Trabalhos", "Trabalho", "EntregaCarretinha%dV" % k)], tamanho=20) for k in range(1, 5)]
     lugares = ["na rua a sudoeste", "a noroeste", "a sudeste", "longe, ao sul"]
-    grupo = {"name": "Trabalhos", "components": [cheio()], "children": [
+    aceitar = ["HUD/Trabalhos/IniciarCorreios", "HUD/Trabalhos/IniciarEntregador"] + [
+        "HUD/Trabalhos/Transportadora/Rota%d" % k for k in range(1, 5)]
+    grupo = {"name": "Trabalhos", "components": [cheio(), {
+        "type": "DicaDoTrabalho", "Trabalhos": "Trabalhos", "Dica": "HUD/Contagem/Pronto/Dica",
+        "DicaEmAndamento": "Entrega em andamento: siga até a vaga verde", "Aceitar": aceitar,
+        "AceitarEmAndamento": "Entrega em andamento"}], "children": [
         iniciar("IniciarCorreios", "Aceitar entrega dos Correios", "EntregaCarroCorreiosV"),
         iniciar("IniciarEntregador", "Aceitar entrega de moto", "EntregaEntregadorV"),
         {"name": "Transportadora", "active": False, "components": [cheio()], "children": rotas},
