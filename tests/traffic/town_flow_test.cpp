@@ -214,10 +214,47 @@ TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
                        std::to_string(in_zone) + "," + std::to_string(at_destination));
     ASSERT_EQ(d.size(), 3u);
     EXPECT_TRUE(active(d[0], "HUD/Trabalhos/IniciarCorreios"));
+    EXPECT_EQ(d[0].field("HUD/Contagem/Pronto/Dica", "Text", "text"), "Dirija até uma vaga amarela para trabalhar");
     EXPECT_TRUE(active(d[1], "HUD/Trabalhos/PointCorreios/Entregar"));
     EXPECT_TRUE(active(d[1], "Trabalhos/CarroCorreios"));
+    EXPECT_EQ(d[1].field("HUD/Contagem/Pronto/Dica", "Text", "text"), "Entrega em andamento: siga até a vaga verde");
     EXPECT_EQ(d[2].state["class_values"]["DataGame.Result"], 1500);
     EXPECT_FALSE(active(d[2], "HUD/Trabalhos/PointCorreios"));
+    EXPECT_TRUE(active(d[2], "HUD/AvisoPagamento/Texto"));
+    EXPECT_EQ(d[2].field("HUD/AvisoPagamento/Texto", "Text", "text"), "+R$\u00a01.500");
+}
+
+// Whichever car the player starts with carries the jobs' equipment: with car 1 the
+// delivery man's backpack and parcel ride on it, and while that job runs another
+// job's accept button is greyed.
+TEST_F(TownFlowTest, TheJobsEquipmentRidesOnTheCarThePlayerStarted)
+{
+    const Dump town = run("# the town as it loads", 1, "1")[0];
+    auto teleport = [&](int frame, const std::string& zone) {
+        const json& at = town.object(zone)->at("position");
+        std::ostringstream line;
+        line << R"({"frame": )" << frame << R"(, "teleport": "Carros/Carro01", "position": [)" << at[0].get<float>()
+             << ", 0.1, " << at[2].get<float>() << "]}\n";
+        return line.str();
+    };
+    const auto d = run(R"({"frame": 5, "click": "Garagem/Bonus"}
+{"frame": 6, "click": "Garagem/Proximo"}
+{"frame": 8, "click": "Garagem/Comprar"}
+{"frame": 12, "click": "Garagem/Começar"}
+)" + teleport(14, "Zonas/Entregador") + R"({"frame": 20, "click": "HUD/Trabalhos/IniciarEntregador"}
+)" + teleport(22, "Zonas/Correios"),
+                       30, "11,21");
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_TRUE(active(d[0], "Garagem/AvisoCompra/Texto")) << "the purchase is confirmed";
+    EXPECT_EQ(d[0].field("Garagem/AvisoCompra/Texto", "Text", "text"), "Compra confirmada: Hatch Brisa");
+    EXPECT_TRUE(active(d[1], "Carros/Carro01/Mochila"));
+    EXPECT_TRUE(active(d[1], "Carros/Carro01/Carga2"));
+    EXPECT_EQ(d[1].object("Carros/Carro01/Carretinha")->at("active"), false);
+    const Dump& end = d[2];
+    EXPECT_TRUE(active(end, "HUD/Trabalhos/IniciarCorreios"));
+    EXPECT_EQ(end.field("HUD/Trabalhos/IniciarCorreios", "Button", "interactable"), false);
+    EXPECT_EQ(end.field("HUD/Trabalhos/IniciarCorreios/Rotulo", "Text", "text"), "Entrega em andamento");
+    EXPECT_EQ(failures(end), std::vector<std::string>{});
 }
 
 }
