@@ -295,26 +295,31 @@ BENCHMARK(InterfaceWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }
 
-// The town's fixed views at each level: over the street with the HUD, and from high
-// above without it.
+// The town's fixed views at each level: over the street with the HUD and without it,
+// and from high above.
 std::vector<std::pair<std::string, Picture>> fixed_views()
 {
+    struct View {
+        const char* name;
+        bool from_above, hud;
+    };
+    constexpr View fixed[] = {{"town-", false, true}, {"town-street-", false, false}, {"town-above-", true, false}};
     std::vector<std::pair<std::string, Picture>> views;
     Gl& g = gl();
     if (!g.renderer)
         return views;
     for (int level = 0; level < QualitySettings::level_count; ++level)
-        for (bool above : {false, true}) {
+        for (const View& view : fixed) {
             QualitySettings::reset();
             QualitySettings::set_level(level);
-            Town town(above);
+            Town town(view.from_above);
             if (!town.error.empty()) {
                 std::cerr << town.error << "\n";
                 return views;
             }
-            town.show_hud(!above);
-            const std::string name = std::string(above ? "town-above-" : "town-") + std::to_string(level) + ".png";
-            views.emplace_back(name, g.renderer->render_picture(town.world, width, height));
+            town.show_hud(view.hud);
+            views.emplace_back(view.name + std::to_string(level) + ".png",
+                               g.renderer->render_picture(town.world, width, height));
         }
     QualitySettings::reset();
     return views;

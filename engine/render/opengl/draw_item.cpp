@@ -57,6 +57,7 @@ bool CullView::place(DrawItem& item) const
     if (!item.visible && !item.casts)
         return false;
     item.depth = glm::dot(to, forward);
+    item.shaded = shadows && item.instance.receive > 0.5f && glm::length(to) < shadow_distance + item.radius;
     // A mesh a few pixels across draws its plainer version, in every pass.
     const Mesh* distant = item.full->distant.get();
     item.mesh = distant && item.radius * pixels_per_unit < distant_pixels * std::max(item.depth, near) ? distant : item.full;

@@ -30,6 +30,7 @@ struct DrawItem {
     bool caster;  // casts shadows, given a sun that casts them
     bool visible; // in the camera's view this frame
     bool casts;   // into the sun's view this frame
+    bool shaded;  // within the shadows' reach and receiving them this frame
     Vec3 centre;
     float radius;
     float depth; // along the camera's view
@@ -62,6 +63,7 @@ struct CullView {
     Frustum frustum{};
     Frustum light_box{};
     bool shadows = false;
+    float shadow_distance = 0.0f;
     Vec3 eye{0.0f}, forward{0.0f, 0.0f, 1.0f};
     float near = 0.3f, far = 1000.0f;
     float pixels_per_unit = 1.0f; // on screen, at a distance of 1 along the view

@@ -42,6 +42,13 @@ Frustum frustum_planes(const Mat4& m)
     return planes;
 }
 
+GlProgram lit_program(Light::Shadows shadows)
+{
+    const std::string fragment =
+        "#version 330 core\n#define SHADOW_MODE " + std::to_string(static_cast<int>(shadows)) + "\n" + shaders::lit_fragment;
+    return GlProgram(shaders::lit_vertex, fragment.c_str(), "lit");
+}
+
 }
 
 struct SceneRenderer::FrameSetup {
@@ -58,7 +65,7 @@ struct SceneRenderer::FrameSetup {
 };
 
 SceneRenderer::SceneRenderer()
-    : m_lit(shaders::lit_vertex, shaders::lit_fragment, "lit"),
+    : m_lit{lit_program(Light::Shadows::None), lit_program(Light::Shadows::Hard), lit_program(Light::Shadows::Soft)},
       m_shadow(shaders::shadow_vertex, shaders::shadow_fragment, "shadow"),
       m_sky(shaders::sky_vertex, shaders::sky_fragment, "sky"), m_setup(std::make_unique<FrameSetup>())
 {
@@ -72,9 +79,11 @@ SceneRenderer::SceneRenderer()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     ensure_shadow_map(1);
-    m_lit.use();
-    m_lit.set("u_texture", 0);
-    m_lit.set("u_shadow_map", 1);
+    for (GlProgram& lit : m_lit) {
+        lit.use();
+        lit.set("u_texture", 0);
+        lit.set("u_shadow_map", 1);
+    }
 }
 
 SceneRenderer::~SceneRenderer()
@@ -217,13 +226,15 @@ void SceneRenderer::build_batches(std::vector<const DrawItem*>& items, std::vect
     if (sort_by_depth)
         std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) { return a->depth > b->depth; });
     else
-        // Near to far within each mesh and texture: what is hidden behind costs no shading.
+        // What shadows reach first (it is near), then near to far within each mesh and
+        // texture: what is hidden behind costs no shading.
         std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) {
-            return std::tie(a->mesh, a->texture, a->depth) < std::tie(b->mesh, b->texture, b->depth);
+            return std::tie(b->shaded, a->mesh, a->texture, a->depth) < std::tie(a->shaded, b->mesh, b->texture, b->depth);
         });
     for (const DrawItem* item : items) {
         if (batches.empty() || batches.back().sample->mesh != item->mesh ||
-            batches.back().sample->texture != item->texture || sort_by_depth)
+            batches.back().sample->texture != item->texture || batches.back().sample->shaded != item->shaded ||
+            sort_by_depth)
             batches.push_back({item, instances.size(), 0});
         instances.push_back(item->instance);
         ++batches.back().count;
@@ -435,6 +446,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
         s.shadow_texel_world = texel;
     }
     s.cull.shadows = s.shadows != Light::Shadows::None;
+    s.cull.shadow_distance = s.shadow_distance;
     gather(s);
 
     std::vector<const DrawItem*> opaque, transparent;
@@ -471,10 +483,20 @@ void SceneRenderer::upload_instances(const std::vector<Instance>& instances)
                  GL_STREAM_DRAW);
 }
 
-void SceneRenderer::draw_batches(const Batch* first, const Batch* last)
+void SceneRenderer::use_lit(bool shaded)
 {
+    m_lit[static_cast<std::size_t>(shaded ? m_setup->shadows : Light::Shadows::None)].use();
+}
+
+void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit)
+{
+    int program = -1;
     for (const Batch* it_batch = first; it_batch != last; ++it_batch) {
         const Batch& b = *it_batch;
+        if (lit && program != b.sample->shaded) {
+            program = b.sample->shaded;
+            use_lit(b.sample->shaded);
+        }
         const GpuMesh& g = gpu_mesh(*b.sample); // may upload, binding its own buffers
         glBindBuffer(GL_ARRAY_BUFFER, m_instance_buffer);
         glBindVertexArray(g.vao);
@@ -534,10 +556,10 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         m_shadow.use();
         m_shadow.set("u_light_view_proj", s.light_view_proj);
         if (m_merged) {
-            draw_merged(m_merged->shadow);
+            draw_merged(m_merged->shadow, false);
         } else {
             upload_instances(m_shadow_instances);
-            draw_batches(m_shadow_batches.data(), m_shadow_batches.data() + m_shadow_batches.size());
+            draw_batches(m_shadow_batches.data(), m_shadow_batches.data() + m_shadow_batches.size(), false);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -547,21 +569,25 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    m_lit.use();
-    m_lit.set("u_view_proj", s.view_proj);
-    m_lit.set("u_light_view_proj", s.light_view_proj);
-    m_lit.set("u_normal_bias", s.shadow_texel_world * 1.2f);
-    m_lit.set("u_shadow_mode", static_cast<int>(s.shadows));
-    m_lit.set("u_shadow_texel", 1.0f / static_cast<float>(m_shadow_size));
-    m_lit.set("u_shadow_distance", s.shadow_distance);
-    m_lit.set("u_to_sun", s.to_sun);
-    m_lit.set("u_sun_color", s.sun_color);
-    m_lit.set("u_sky_ambient", glm::mix(s.zenith, Vec3(1.0f), 0.4f) * 0.45f);
-    m_lit.set("u_ground_ambient", Vec3(0.3f, 0.28f, 0.25f) * 0.5f);
-    m_lit.set("u_camera", s.eye);
-    m_lit.set("u_fog_color", s.horizon);
-    m_lit.set("u_fog_start", s.far * 0.45f);
-    m_lit.set("u_fog_end", s.far);
+    // Items beyond the shadows' reach, or that receive none, draw with the program
+    // that looks nothing up.
+    for (Light::Shadows kind : {Light::Shadows::None, s.shadows}) {
+        GlProgram& lit = m_lit[static_cast<std::size_t>(kind)];
+        lit.use();
+        lit.set("u_view_proj", s.view_proj);
+        lit.set("u_light_view_proj", s.light_view_proj);
+        lit.set("u_normal_bias", s.shadow_texel_world * 1.2f);
+        lit.set("u_shadow_texel", 1.0f / static_cast<float>(m_shadow_size));
+        lit.set("u_shadow_distance", s.shadow_distance);
+        lit.set("u_to_sun", s.to_sun);
+        lit.set("u_sun_color", s.sun_color);
+        lit.set("u_sky_ambient", glm::mix(s.zenith, Vec3(1.0f), 0.4f) * 0.45f);
+        lit.set("u_ground_ambient", Vec3(0.3f, 0.28f, 0.25f) * 0.5f);
+        lit.set("u_camera", s.eye);
+        lit.set("u_fog_color", s.horizon);
+        lit.set("u_fog_start", s.far * 0.45f);
+        lit.set("u_fog_end", s.far);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_shadow_map);
     // Hard shadows compare one texel; soft ones blend neighbouring comparisons.
@@ -571,10 +597,10 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
 
     const Batch* batches = m_batches.data();
     if (m_merged) {
-        draw_merged(m_merged->opaque);
+        draw_merged(m_merged->opaque, true);
     } else {
         upload_instances(m_instances);
-        draw_batches(batches, batches + m_opaque_batches);
+        draw_batches(batches, batches + m_opaque_batches, true);
     }
 
     // The sky last among the opaque things, at the far plane: only the pixels that
@@ -595,14 +621,13 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     if (m_opaque_batches < m_batches.size()) {
-        m_lit.use(); // the sky's program is bound now
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         if (m_merged)
-            draw_merged(m_merged->transparent);
+            draw_merged(m_merged->transparent, true);
         else
-            draw_batches(batches + m_opaque_batches, batches + m_batches.size());
+            draw_batches(batches + m_opaque_batches, batches + m_batches.size(), true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

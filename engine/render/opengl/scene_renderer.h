@@ -11,6 +11,7 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/texture.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -78,6 +79,7 @@ private:
         GLuint texture;
         Vec4 color;
         float receive;
+        bool shaded;
         std::size_t first; // indices into the merged buffer
         GLsizei count;
     };
@@ -96,14 +98,16 @@ private:
     GpuMesh& gpu_mesh(const DrawItem& item);
     GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
-    void draw_batches(const Batch* first, const Batch* last);
+    void use_lit(bool shaded);
+    void draw_batches(const Batch* first, const Batch* last, bool lit);
     void merge(const Batch* first, const Batch* last, const std::vector<Instance>& instances,
                std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices, std::vector<MergedDraw>& draws);
-    void draw_merged(const std::vector<MergedDraw>& draws);
+    void draw_merged(const std::vector<MergedDraw>& draws, bool lit);
     void ensure_shadow_map(int size);
     void forget_stale();
 
-    GlProgram m_lit, m_shadow, m_sky;
+    std::array<GlProgram, 3> m_lit; // for no, hard and soft shadows
+    GlProgram m_shadow, m_sky;
     GLuint m_empty_vao = 0;
     GLuint m_instance_buffer = 0;
     GLuint m_white = 0;

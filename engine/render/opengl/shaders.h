@@ -50,7 +50,10 @@ void main()
 }
 )";
 
-inline constexpr const char* lit_fragment = R"(#version 330 core
+// Compiled once for each kind of shadow (SHADOW_MODE 0 none, 1 hard, 2 soft): a
+// software renderer runs both sides of a branch, so a mode's lookups cost only where
+// it is compiled in.
+inline constexpr const char* lit_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -61,7 +64,6 @@ in float v_receive;
 
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform int u_shadow_mode;        // 0 none, 1 hard, 2 soft
 uniform float u_shadow_texel;     // 1 / the shadow map's size
 uniform float u_shadow_distance;  // shadows fade out towards it
 uniform vec3 u_to_sun;
@@ -77,24 +79,27 @@ out vec4 o_color;
 
 float sun_visibility(float along_sun)
 {
-    if (u_shadow_mode == 0 || v_receive < 0.5 || along_sun <= 0.0)
+#if SHADOW_MODE == 0
+    return 1.0;
+#else
+    if (v_receive < 0.5 || along_sun <= 0.0)
         return 1.0;
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
-    float lit;
-    if (u_shadow_mode == 1) {
-        lit = texture(u_shadow_map, p);
-    } else {
-        // Nine bilinear comparisons over a 4 x 4 texel area: a soft edge.
-        lit = 0.0;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x)
-                lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel, 0.0));
-        lit /= 9.0;
-    }
+#if SHADOW_MODE == 1
+    float lit = texture(u_shadow_map, p);
+#else
+    // Nine bilinear comparisons over a 4 x 4 texel area: a soft edge.
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel, 0.0));
+    lit /= 9.0;
+#endif
     float fade = smoothstep(u_shadow_distance * 0.8, u_shadow_distance, distance(v_world, u_camera));
     return mix(lit, 1.0, fade);
+#endif
 }
 
 void main()
