@@ -30,4 +30,10 @@ void AudioListener::set_volume(float volume) { g_volume = std::isnan(volume) ? 0
 
 AV_REGISTER(AudioListener)
 
+// The state dump shows the volume beside the game's class-wide values.
+[[maybe_unused]] static const bool volume_in_dump = [] {
+    registry::add_class_value({"AudioListener.volume", [] { return float_json(AudioListener::volume()); }});
+    return true;
+}();
+
 }

@@ -86,3 +86,12 @@ def botao(nome, rotulo, rect, cor, cliques=(), tamanho=24, extras=(), tecla=None
          "children": [texto("Rotulo", rotulo, tamanho)]}
     o.update(extra)
     return o
+
+
+def aviso(nome, rect, tamanho, cor, segundos=3):
+    """A notice's label on a dark strip that keeps it legible over any picture,
+    switched off; it hides itself `segundos` after it shows."""
+    t = texto(nome, "", tamanho, rect, cor=cor, active=False)
+    t["components"][1:1] = [{"type": "Image", "color": [0.05, 0.07, 0.1, 0.75]}]
+    t["components"].append({"type": "OcultarDepois", "Segundos": segundos})
+    return t

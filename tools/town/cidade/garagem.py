@@ -11,7 +11,7 @@ import json
 import os
 import random
 
-from .comum import botao, cheio, layout, malha, material, painel, r, texto
+from .comum import aviso, botao, cheio, layout, malha, material, painel, r, texto
 from .paisagem import CORES_PREDIOS, arvore, parede, solido
 
 # Name, paint and price of every car; car 0 is always owned, car 1 is within the bonus.
@@ -148,8 +148,7 @@ def canvas():
               for k, (nome, _, _) in enumerate(CARROS)]
     for a in avisos:
         a["components"].append({"type": "OcultarDepois", "Segundos": 4})
-    compra = texto("Texto", "", 28, layout((0.5, 0), (600, 40), (0, 272)), cor=[0.5, 1, 0.55], active=False)
-    compra["components"].append({"type": "OcultarDepois", "Segundos": 4})
+    compra = aviso("Texto", layout((0.5, 0), (600, 44), (0, 272)), 28, [0.5, 1, 0.55], segundos=4)
     filhos = [
         painel("Topo", layout((0.5, 1), (1280, 96), (0, 0), pivot=(0.5, 1)), [0.05, 0.07, 0.1, 0.75]),
         texto("Titulo", "Avenida Automóveis", 40, layout((0.5, 1), (600, 60), (0, -10), pivot=(0.5, 1))),

@@ -6,7 +6,7 @@ keeps the pointer off the HUD while the game stands still.
 
 The payment notice sits here too: "+R$ 1.500" over the road for a few seconds.
 """
-from .comum import botao, cheio, layout, painel, texto
+from .comum import aviso, botao, cheio, layout, painel, texto
 
 FUNDO = [0.07, 0.09, 0.13, 0.94]
 BOTAO = [0.16, 0.19, 0.26, 0.95]
@@ -65,6 +65,8 @@ def _principal():
         volume,
         _operacao("MenuPrincipal", "Menu principal", -408, "MenuPrincipal"),
         _operacao("Sair", "Sair do jogo", -468, "Sair", VERMELHO, ("HUD/Pausa", "SairDoJogo")),
+        texto("Teclas", "Esc: continuar    F1: controles", 16, layout((0.5, 0), (440, 24), (0, 10), pivot=(0.5, 0)),
+              cor=[0.6, 0.64, 0.7]),
     ])
 
 
@@ -74,7 +76,7 @@ def _controles():
             texto("Titulo", titulo, 22, layout((0.5, 1), (360, 30), (0, 0), pivot=(0.5, 1), alinhamento="MiddleLeft")),
             texto("Lista", linhas, 18, layout((0.5, 1), (360, 340), (0, -38), pivot=(0.5, 1), alinhamento="UpperLeft"),
                   cor=TITULO)]}
-    return painel("Controles", layout((0.5, 0.5), (800, 560)), FUNDO, [
+    return painel("Controles", layout((0.5, 0.5), (800, 500)), FUNDO, [
         texto("Titulo", "Controles", 34, layout((0.5, 1), (760, 50), (0, -16), pivot=(0.5, 1))),
         coluna("Teclado", "Teclado", TECLADO, -195),
         coluna("Controle", "Controle (gamepad)", CONTROLE, 195),
@@ -102,19 +104,12 @@ def pausa(em_andamento):
          "Controles": "HUD/Pausa/Painel/Controles", "Confirmacao": "HUD/Pausa/Painel/Confirmacao",
          "EmAndamento": em_andamento, "CenaMenu": "menu"},
         {"type": "SairDoJogo"}], "children": [
-        painel("Painel", cheio(), [0.02, 0.03, 0.05, 0.55], [_principal(), _controles(), _confirmacao()], active=False)]}
+        painel("Painel", cheio(), [0.02, 0.03, 0.05, 0.6], [_principal(), _controles(), _confirmacao()], active=False)]}
 
 
 def botao_pausa(rect):
     """The HUD's button that opens the pause."""
     return botao("BotaoPausa", "Pausa (Esc)", rect, VERMELHO, [("HUD/Pausa", "Pausa", "Pausar")], tamanho=19)
-
-
-def aviso(nome, rect, tamanho, cor, segundos=3):
-    """A notice's label, switched off; it hides itself `segundos` after it shows."""
-    t = texto(nome, "", tamanho, rect, cor=cor, active=False)
-    t["components"].append({"type": "OcultarDepois", "Segundos": segundos})
-    return t
 
 
 def aviso_pagamento():
