@@ -262,6 +262,8 @@ bool Autopilot::click(const std::string& name_or_path)
     Button* b = clickable(name_or_path);
     if (!b)
         return false;
+    if (on_click)
+        on_click(b->game_object().path());
     m_world.queue_input([button = Ref<Button>(b)] {
         if (Button* live = button.get())
             live->click();

@@ -54,6 +54,9 @@ public:
     Results results() const;
     float balance() const;
 
+    // Told of each click, with the button's path, as it is sent (a recording of the run).
+    std::function<void(const std::string& path)> on_click;
+
     // Counts the traffic's cars as they come to life in the town.
     void object_activation_changed(GameObject& object) override;
 

@@ -1,6 +1,7 @@
 #include "app/headless_play.h"
 #include "app/demo_autopilot.h"
 #include "app/offscreen_pictures.h"
+#include "app/session_recorder.h"
 #include "engine/core/log.h"
 #include "engine/platform/number_format.h"
 #include "engine/render/opengl/renderer.h"
@@ -124,12 +125,26 @@ int play_headless(const HeadlessPlayOptions& options)
     }
 
     Autopilot autopilot(world);
+    std::optional<SessionRecorder> recorder;
+    if (options.record) {
+        recorder.emplace(RecordingHeader{options.scene, session.seed, {options.picture_width, options.picture_height}});
+        if (std::string error; !recorder->write_to(*options.record, error)) {
+            std::cerr << "avenida play: " << error << "\n";
+            return 2;
+        }
+        autopilot.on_click = [&](const std::string& path) { recorder->click(path); };
+        std::cout << "recording: " << options.record->string() << "\n";
+    }
     const auto wall_start = std::chrono::steady_clock::now();
     unsigned long long frames = 0;
     double seconds = 0.0, next_picture = options.picture_every;
     bool out_of_time = false;
     while (!autopilot.finished() && !out_of_time) {
+        if (recorder)
+            recorder->before_frame(world, frame_step);
         world.frame(frame_step);
+        if (recorder)
+            recorder->after_frame(world);
         ++frames;
         seconds = static_cast<double>(frames) * frame_step;
         autopilot.before_frame(static_cast<float>(frame_step));
@@ -144,6 +159,8 @@ int play_headless(const HeadlessPlayOptions& options)
         }
         out_of_time = !autopilot.finished() && seconds >= options.time_limit - 1e-9;
     }
+    if (recorder)
+        recorder->finish(world);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
 
     const Autopilot::Results r = autopilot.results();

@@ -7,6 +7,7 @@
 #include "app/game_session.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace av {
@@ -20,6 +21,7 @@ struct HeadlessPlayOptions {
     double time_limit = 300.0;   // game seconds
     int picture_width = 1280;
     int picture_height = 720;
+    std::optional<std::filesystem::path> record; // the session as a recording (docs/headless.md)
 };
 
 // Returns the exit code: 0 once the job is paid, 1 when the scene does not load or

@@ -1,12 +1,14 @@
 #include "app/headless_runner.h"
 #include "app/offscreen_pictures.h"
 #include "app/option_values.h"
+#include "app/session_state.h"
 #include "engine/app/ui_input.h"
 #include "engine/core/log.h"
 #include "engine/render/opengl/renderer.h"
 #include "engine/scene/state_dump.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/vehicle_input.h"
 
 #include <cmath>
 #include <fstream>
@@ -32,10 +34,13 @@ public:
         : m_options(options), m_events(std::move(events)), m_session(options.session)
     {
         m_pointer.set_window_size(options.screen_width, options.screen_height);
+        // On-screen pedals are held while a script's pointer holds their button.
+        set_held_query([this](const Button& button) { return m_pointer.held(button); });
     }
 
     ~Runner()
     {
+        set_held_query({});
         m_session.world().remove_system(m_null_renderer);
     }
 
@@ -55,12 +60,23 @@ public:
         Json dumps = Json::array();
         std::size_t next_event = 0;
         unsigned long long frames_run = 0;
+        double step = m_options.dt;
         for (unsigned long long frame = 1; frame <= m_options.frames && !world.quit_requested(); ++frame) {
-            while (next_event < m_events.size() && m_events[next_event].frame == frame)
-                apply(m_events[next_event++]);
+            std::vector<const ScriptEvent*> checks;
+            for (; next_event < m_events.size() && m_events[next_event].frame == frame; ++next_event) {
+                const ScriptEvent& e = m_events[next_event];
+                if (e.kind == ScriptEvent::Kind::Step)
+                    step = e.step;
+                else if (e.kind == ScriptEvent::Kind::State)
+                    checks.push_back(&e);
+                else
+                    apply(e);
+            }
             release_held_keys(frame);
-            world.frame(m_options.dt);
+            world.frame(step);
             frames_run = frame;
+            for (const ScriptEvent* check : checks)
+                compare(*check);
             for (const Screenshot& shot : m_options.screenshots)
                 if (shot.frame == frame)
                     take(shot);
@@ -86,7 +102,7 @@ public:
         } else {
             std::cout << text;
         }
-        return m_screenshot_failed ? 1 : 0;
+        return m_screenshot_failed ? 1 : m_diverged ? 3 : 0;
     }
 
 private:
@@ -114,6 +130,20 @@ private:
         Json state = dump_state(m_session.world());
         state["notes"] = m_notes;
         return state;
+    }
+
+    // A recording's state line against the replay's state after the same frame; the
+    // first difference is told, and the run goes on to its dump.
+    void compare(const ScriptEvent& recorded)
+    {
+        if (m_diverged)
+            return;
+        const std::string difference = state_difference(recorded.state, session_state(m_session.world()));
+        if (difference.empty())
+            return;
+        m_diverged = true;
+        std::cerr << m_options.script->string() << ":" << recorded.line << ": the replay diverged by frame "
+                  << recorded.frame << ": " << difference << "\n";
     }
 
     void note(const ScriptEvent& e, const std::string& what)
@@ -169,6 +199,26 @@ private:
             if (Slider* s = widget<Slider>(e))
                 drag(e, *s);
             break;
+        case ScriptEvent::Kind::PointerDown:
+        case ScriptEvent::Kind::PointerMove:
+        case ScriptEvent::Kind::PointerUp:
+            if (e.window)
+                resize(*e.window);
+            if (e.kind == ScriptEvent::Kind::PointerDown)
+                m_pointer.pointer_down(e.pointer, e.point);
+            else if (e.kind == ScriptEvent::Kind::PointerMove)
+                m_pointer.pointer_move(e.pointer, e.point);
+            else
+                m_pointer.pointer_up(e.pointer, e.point);
+            break;
+        case ScriptEvent::Kind::Typed: m_pointer.text(e.target); break;
+        case ScriptEvent::Kind::FieldKey: m_pointer.key(e.target); break;
+        case ScriptEvent::Kind::FocusLost: m_pointer.release_all(); break;
+        case ScriptEvent::Kind::Resize: resize(e.size); break;
+        case ScriptEvent::Kind::Gamepad: *world.gamepad().axis(e.target) = e.value; break;
+        case ScriptEvent::Kind::Download:
+        case ScriptEvent::Kind::Step:
+        case ScriptEvent::Kind::State: break;
         case ScriptEvent::Kind::Type:
             if (InputField* f = widget<InputField>(e)) {
                 Ref<InputField> ref(f);
@@ -203,8 +253,8 @@ private:
     // handling, so a slider that something covers is not moved.
     void drag(const ScriptEvent& e, const Slider& slider)
     {
-        const auto elements = layout_ui(m_session.world(), static_cast<float>(m_options.screen_width),
-                                        static_cast<float>(m_options.screen_height));
+        const auto elements = layout_ui(m_session.world(), static_cast<float>(m_screen.width),
+                                        static_cast<float>(m_screen.height));
         const UiElement* element = find_element(elements, slider.game_object());
         if (!element) {
             note(e, "\"" + e.target + "\" is not on the screen");
@@ -215,6 +265,13 @@ private:
         m_pointer.pointer_down(0, r.center());
         m_pointer.pointer_move(0, to);
         m_pointer.pointer_up(0, to);
+    }
+
+    // The pointer's screen; screenshots keep the run's size.
+    void resize(Size size)
+    {
+        m_screen = size;
+        m_pointer.set_window_size(size.width, size.height);
     }
 
     void release_held_keys(unsigned long long frame)
@@ -233,10 +290,39 @@ private:
     GameSession m_session;
     std::unique_ptr<OffscreenPictures> m_pictures;
     UiInput m_pointer{m_session.world()};
+    Size m_screen{m_options.screen_width, m_options.screen_height};
     bool m_screenshot_failed = false;
+    bool m_diverged = false;
     std::vector<std::pair<std::string, unsigned long long>> m_held; // key, first frame it is no longer held
     std::vector<std::string> m_notes;
 };
+
+std::string screenshots_within(const RunOptions& o)
+{
+    for (const Screenshot& shot : o.screenshots)
+        if (shot.frame > o.frames)
+            return "--screenshot of frame " + std::to_string(shot.frame) + ", after the run's last frame (" +
+                   std::to_string(o.frames) + ")";
+    return "";
+}
+
+// A recording replays in its own scene ("-"), with its seed and its window, to its
+// last frame, unless the command line says otherwise.
+void replay_settings(const RecordingHeader& h, const std::vector<ScriptEvent>& events, RunOptions& o)
+{
+    if (o.scene == "-")
+        o.scene = h.scene;
+    if (!o.session.seeded) {
+        o.session.seed = h.seed;
+        o.session.seeded = true;
+    }
+    if (!o.screen_size_given) {
+        o.screen_width = h.window.width;
+        o.screen_height = h.window.height;
+    }
+    if (!o.frames_given)
+        o.frames = events.empty() ? 0 : events.back().frame;
+}
 
 }
 
@@ -256,7 +342,7 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
         if (a == "--frames") {
             if (!value(v) || !parse_count(v, o.frames))
                 return "--frames needs a number of frames";
-            frames_given = true;
+            frames_given = o.frames_given = true;
         } else if (a == "--seconds") {
             if (!value(v) || !parse_number(v, seconds) || !(seconds >= 0))
                 return "--seconds needs a number of seconds";
@@ -301,6 +387,7 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
         } else if (a == "--screen-size") {
             if (!value(v) || !parse_screen_size(v, o.screen_width, o.screen_height))
                 return "--screen-size needs WIDTHxHEIGHT in pixels, 16 to 8192 each";
+            o.screen_size_given = true;
         } else if (a == "--prefs") {
             if (!value(v))
                 return "--prefs needs a file";
@@ -315,7 +402,7 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
             o.session.log_file = v;
         } else if (a == "--dev-keys") {
             o.session.developer_keys = true;
-        } else if (!a.empty() && a[0] == '-') {
+        } else if (a.size() > 1 && a[0] == '-') { // "-": a recording's own scene
             return "unknown option " + a;
         } else if (o.scene.empty()) {
             o.scene = a;
@@ -327,19 +414,21 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
         return "name a scene: a catalogue name or a scene file";
     if (frames_given && seconds_given)
         return "--frames or --seconds, not both";
-    if (seconds_given)
+    if (seconds_given) {
         o.frames = static_cast<unsigned long long>(std::ceil(seconds / o.dt - 1e-9));
-    for (const Screenshot& shot : o.screenshots)
-        if (shot.frame > o.frames)
-            return "--screenshot of frame " + std::to_string(shot.frame) + ", after the run's last frame (" +
-                   std::to_string(o.frames) + ")";
-    if (!o.session.seeded)
-        o.session.seeded = true; // a run without --seed uses seed 0: runs repeat unless asked otherwise
+        o.frames_given = true;
+    }
+    if (o.scene == "-" && !o.script)
+        return "the scene \"-\" is a recording's own: give the recording with --script";
+    if (o.frames_given)
+        if (std::string problem = screenshots_within(o); !problem.empty())
+            return problem;
     return "";
 }
 
-int run_headless(const RunOptions& options)
+int run_headless(const RunOptions& given)
 {
+    RunOptions options = given;
     std::vector<ScriptEvent> events;
     if (options.script) {
         ParsedScript script = read_script(*options.script);
@@ -348,7 +437,20 @@ int run_headless(const RunOptions& options)
             return 2;
         }
         events = std::move(script.events);
+        if (script.recording)
+            replay_settings(*script.recording, events, options);
+        else if (options.scene == "-") {
+            std::cerr << options.script->string() << ": not a recording (its first line is no recording header), so "
+                      << "the scene \"-\" names none\n";
+            return 2;
+        }
     }
+    if (std::string problem = screenshots_within(options); !problem.empty()) {
+        std::cerr << "avenida run: " << problem << "\n";
+        return 2;
+    }
+    if (!options.session.seeded)
+        options.session.seeded = true; // a run without --seed uses seed 0: runs repeat unless asked otherwise
     Runner runner(options, std::move(events));
     return runner.run();
 }

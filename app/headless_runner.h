@@ -26,15 +26,19 @@ struct RunOptions {
     std::optional<std::filesystem::path> dump; // empty: standard output
     std::vector<unsigned long long> dump_at;
     std::vector<Screenshot> screenshots;
-    int screen_width = 1280; // the screenshots' size
+    int screen_width = 1280; // the screenshots' size, and the pointer's screen
     int screen_height = 720;
+    // Given on the command line: a recording's header supplies them otherwise.
+    bool frames_given = false;
+    bool screen_size_given = false;
 };
 
 // Parses "run" arguments; returns what is wrong, or "".
 std::string parse_run_options(const std::vector<std::string>& args, RunOptions& options);
 
 // Returns the process exit code: 0, 1 when the scene does not load or a screenshot
-// cannot be made, 2 for bad arguments or script.
+// cannot be made, 2 for bad arguments or script, 3 when a recording's replay ends in
+// another state than the recorded session's.
 int run_headless(const RunOptions& options);
 
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -11,10 +12,14 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What the event's own key holds.
+enum class Holds { Name, Number, Point, Size, True, Object };
+
 struct KindInfo {
     const char* key;
     ScriptEvent::Kind kind;
     std::vector<const char*> extra; // further keys the line may or must hold
+    Holds holds = Holds::Name;      // a key name or an object path, unless said otherwise
 };
 
 const std::vector<KindInfo> kinds{
@@ -27,6 +32,17 @@ const std::vector<KindInfo> kinds{
     {"type", ScriptEvent::Kind::Type, {"text"}},
     {"move", ScriptEvent::Kind::Move, {"by"}},
     {"teleport", ScriptEvent::Kind::Teleport, {"position", "rotation"}},
+    {"dt", ScriptEvent::Kind::Step, {}, Holds::Number},
+    {"pointer_down", ScriptEvent::Kind::PointerDown, {"pointer", "window"}, Holds::Point},
+    {"pointer_move", ScriptEvent::Kind::PointerMove, {"pointer", "window"}, Holds::Point},
+    {"pointer_up", ScriptEvent::Kind::PointerUp, {"pointer", "window"}, Holds::Point},
+    {"typed", ScriptEvent::Kind::Typed, {}},
+    {"field_key", ScriptEvent::Kind::FieldKey, {}},
+    {"focus_lost", ScriptEvent::Kind::FocusLost, {}, Holds::True},
+    {"resize", ScriptEvent::Kind::Resize, {}, Holds::Size},
+    {"gamepad", ScriptEvent::Kind::Gamepad, {"value"}},
+    {"download", ScriptEvent::Kind::Download, {}},
+    {"state", ScriptEvent::Kind::State, {}, Holds::Object},
 };
 
 std::string kind_names()
@@ -48,6 +64,19 @@ bool read_vec3(const Json& j, Vec3& out)
     }
     return true;
 }
+
+bool read_size(const Json& j, Size& out)
+{
+    if (!j.is_array() || j.size() != 2)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (!j[i].is_number_unsigned() || j[i].get<unsigned long long>() < 16 || j[i].get<unsigned long long>() > 8192)
+            return false;
+    out = {j[0].get<int>(), j[1].get<int>()};
+    return true;
+}
+
+std::string read_own_value(const KindInfo& kind, const Json& v, ScriptEvent& e);
 
 // Fills the event from one parsed line; returns what is wrong, or "".
 std::string read_event(const Json& j, ScriptEvent& e)
@@ -72,10 +101,8 @@ std::string read_event(const Json& j, ScriptEvent& e)
                 kind->extra.end())
             return "unknown key \"" + key + "\" for a " + kind->key + " event";
     e.kind = kind->kind;
-    const Json& target = j[kind->key];
-    if (!target.is_string() || target.get<std::string>().empty())
-        return std::string("expected \"") + kind->key + "\": a key name or an object path";
-    e.target = target.get<std::string>();
+    if (std::string problem = read_own_value(*kind, j[kind->key], e); !problem.empty())
+        return problem;
     switch (e.kind) {
     case ScriptEvent::Kind::KeyHeld:
         if (j.contains("frames")) {
@@ -113,8 +140,89 @@ std::string read_event(const Json& j, ScriptEvent& e)
             e.rotation = r;
         }
         break;
+    case ScriptEvent::Kind::PointerDown:
+    case ScriptEvent::Kind::PointerMove:
+    case ScriptEvent::Kind::PointerUp:
+        if (j.contains("pointer")) {
+            if (!j["pointer"].is_number_unsigned() || j["pointer"].get<unsigned long long>() > 1000)
+                return "expected \"pointer\": 0 (the mouse) or a finger's number up to 1000";
+            e.pointer = j["pointer"].get<int>();
+        }
+        if (j.contains("window")) {
+            Size size;
+            if (!read_size(j["window"], size))
+                return "expected \"window\": [WIDTH, HEIGHT] in pixels, 16 to 8192 each";
+            e.window = size;
+        }
+        break;
+    case ScriptEvent::Kind::Gamepad:
+        if (e.target != "steer" && e.target != "throttle" && e.target != "brake")
+            return "expected \"gamepad\": \"steer\", \"throttle\" or \"brake\"";
+        if (!j.contains("value") || !j["value"].is_number() ||
+            !(j["value"].get<float>() >= (e.target == "steer" ? -1.0f : 0.0f) && j["value"].get<float>() <= 1.0f))
+            return "expected \"value\": -1 to 1 for the steering, 0 to 1 for a trigger";
+        e.value = j["value"].get<float>();
+        break;
     default: break;
     }
+    return "";
+}
+
+// The value under the event's own key.
+std::string read_own_value(const KindInfo& kind, const Json& v, ScriptEvent& e)
+{
+    const std::string expected = std::string("expected \"") + kind.key + "\": ";
+    switch (kind.holds) {
+    case Holds::Name:
+        if (!v.is_string() || v.get<std::string>().empty())
+            return expected + (kind.kind == ScriptEvent::Kind::Typed      ? "the text typed"
+                               : kind.kind == ScriptEvent::Kind::Download ? "the address downloaded"
+                                                                          : "a key name or an object path");
+        e.target = v.get<std::string>();
+        return "";
+    case Holds::Number:
+        if (!v.is_number() || !(v.get<double>() > 0.0) || v.get<double>() > 10.0)
+            return expected + "the frame step in seconds (more than 0, at most 10)";
+        e.step = v.get<double>();
+        return "";
+    case Holds::Point:
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+            !std::isfinite(v[0].get<float>()) || !std::isfinite(v[1].get<float>()))
+            return expected + "[X, Y], window pixels from the top left";
+        e.point = Vec2(v[0].get<float>(), v[1].get<float>());
+        return "";
+    case Holds::Size:
+        if (!read_size(v, e.size))
+            return expected + "[WIDTH, HEIGHT] in pixels, 16 to 8192 each";
+        return "";
+    case Holds::True:
+        if (v != true)
+            return expected + "true";
+        return "";
+    case Holds::Object:
+        if (!v.is_object())
+            return expected + "an object";
+        e.state = v;
+        return "";
+    }
+    return "";
+}
+
+std::string read_header(const Json& j, RecordingHeader& h)
+{
+    if (j["recording"] != 1)
+        return "expected \"recording\": 1, the only version there is";
+    for (auto& [key, value] : j.items())
+        if (key != "recording" && key != "scene" && key != "seed" && key != "window")
+            return "unknown key \"" + key + "\" for a recording's header";
+    if (!j.contains("scene") || !j["scene"].is_string() || j["scene"].get<std::string>().empty())
+        return "expected \"scene\": the scene the recording starts in";
+    if (!j.contains("seed") || !j["seed"].is_number_unsigned())
+        return "expected \"seed\": the seed of the game's random generator";
+    if (!j.contains("window") || !read_size(j["window"], h.window))
+        return "expected \"window\": [WIDTH, HEIGHT] in pixels, 16 to 8192 each";
+    h.scene = j["scene"].get<std::string>();
+    h.seed = j["seed"].get<unsigned long long>();
     return "";
 }
 
@@ -133,7 +241,14 @@ ParsedScript parse_script(const std::string& text, const std::string& file_name)
         e.line = number;
         std::string problem;
         try {
-            problem = read_event(Json::parse(line), e);
+            const Json j = Json::parse(line);
+            if (j.is_object() && j.contains("recording")) {
+                problem = result.recording || !result.events.empty() ? "a recording's header comes first, once"
+                                                                     : read_header(j, result.recording.emplace());
+                if (problem.empty())
+                    continue;
+            } else
+                problem = read_event(j, e);
         } catch (const Json::parse_error& err) {
             std::string what = err.what();
             problem = "malformed JSON: " + what.substr(what.rfind(": ") + 2);

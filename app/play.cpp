@@ -2,8 +2,12 @@
 #include "app/game_session.h"
 #include "app/headless_play.h"
 #include "app/option_values.h"
+#include "app/session_recorder.h"
 #include "engine/app/game_window.h"
+#include "engine/core/log.h"
 
+#include <chrono>
+#include <ctime>
 #include <iostream>
 
 namespace av {
@@ -11,10 +15,31 @@ namespace av {
 namespace {
 
 struct PlayOptions {
-    HeadlessPlayOptions demo; // its session and first scene serve the window too
+    HeadlessPlayOptions demo; // its session, first scene and recording serve the window too
     bool headless = false;
     bool fullscreen = false;
 };
+
+// Where F9 saves the session: the state folder's "recordings", named by the local time.
+std::filesystem::path saved_recording_path()
+{
+    const std::time_t now = std::time(nullptr);
+    char name[64];
+    std::strftime(name, sizeof name, "%Y-%m-%d-%H%M%S.jsonl", std::localtime(&now));
+    return log::default_file().parent_path() / "recordings" / name;
+}
+
+void save(const SessionRecorder& recorder, World& world)
+{
+    const std::filesystem::path file = saved_recording_path();
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::string error;
+    const std::string said = recorder.save(file, world, error) ? "the session so far is saved as a recording: " + file.string()
+                                                                : "the session could not be saved as a recording: " + error;
+    std::cout << said << std::endl;
+    log::write(said);
+}
 
 // Reads "play" arguments; returns what is wrong, or "".
 std::string parse_play_options(const std::vector<std::string>& args, PlayOptions& o)
@@ -70,6 +95,10 @@ std::string parse_play_options(const std::vector<std::string>& args, PlayOptions
         } else if (a == "--picture-size") {
             if (!value() || !parse_screen_size(v, o.demo.picture_width, o.demo.picture_height))
                 return "--picture-size needs WIDTHxHEIGHT in pixels, 16 to 8192 each";
+        } else if (a == "--record") {
+            if (!value())
+                return "--record needs a file";
+            o.demo.record = v;
         } else if (a == "--time-limit") {
             if (!value() || !parse_number(v, seconds) || !(seconds > 0))
                 return "--time-limit needs game seconds, more than 0";
@@ -82,22 +111,38 @@ std::string parse_play_options(const std::vector<std::string>& args, PlayOptions
 
 // The game in its window, from the first scene until the window is closed. False
 // when no window can be opened, with the reason in `error`.
+// The session is always recorded in memory, so that F9 can save it; --record also
+// writes it to its file as it goes.
 bool play_windowed(const PlayOptions& o, std::string& error, int& exit_code)
 {
-    GameSession game(o.demo.session);
-    GameWindow window(game.world());
+    SessionOptions session = o.demo.session;
+    if (!session.seeded) // a seed of its own, which the recording keeps
+        session.seed = static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+    session.seeded = true;
+    GameSession game(session);
+    World& world = game.world();
+    GameWindow window(world);
     WindowOptions options;
     options.fullscreen = o.fullscreen;
     if (!window.open(options, error))
         return false;
+    const DrawableSize size = window.window().drawable_size();
+    SessionRecorder recorder({o.demo.scene, session.seed, {size.width, size.height}});
     exit_code = 0;
+    if (o.demo.record && !recorder.write_to(*o.demo.record, error)) {
+        std::cerr << "avenida play: " << error << "\n";
+        exit_code = 2;
+        return true;
+    }
     if (auto errors = game.scenes().load_now(o.demo.scene); !errors.empty()) {
         for (auto& e : errors)
             std::cerr << e.text() << "\n";
         exit_code = 1;
         return true;
     }
+    recorder.attach_to(window, world, [&] { save(recorder, world); });
     window.run();
+    recorder.finish(world);
     return true;
 }
 

@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace av {
 
-GameWindow::GameWindow(World& world) : m_world(world), m_ui(world)
+GameWindow::GameWindow(World& world) : m_world(world), m_ui(world), m_gamepads(world)
 {
     // On-screen pedals are held while a pointer or a finger holds their button.
     set_held_query([this](const Button& button) { return m_ui.held(button); });
@@ -65,6 +67,8 @@ void GameWindow::sync_text_input()
 
 void GameWindow::handle(const SDL_Event& e)
 {
+    if (m_gamepads.handle(e))
+        return;
     Keyboard& keys = m_world.keyboard();
     switch (e.type) {
     case SDL_QUIT: m_closed = true; break;
@@ -139,7 +143,11 @@ bool GameWindow::frame(float seconds)
         handle(e);
     if (m_closed)
         return false;
+    if (before_world_frame)
+        before_world_frame(seconds);
     m_world.frame(seconds);
+    if (after_world_frame)
+        after_world_frame();
     m_clock += seconds;
     m_renderer->set_interaction(m_ui.interaction(), static_cast<float>(m_clock));
     m_renderer->render(m_world, size.width, size.height);
@@ -147,15 +155,28 @@ bool GameWindow::frame(float seconds)
     return !m_world.quit_requested();
 }
 
+double GameWindow::step_after(double real_seconds, double& carry)
+{
+    carry += real_seconds;
+    const double step = std::floor(carry / step_unit) * step_unit;
+    carry -= step;
+    return step;
+}
+
 void GameWindow::run()
 {
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    float seconds = 1.0f / 60.0f;
-    while (frame(seconds)) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        seconds = static_cast<float>(static_cast<double>(now - last) / ticks);
-        last = now;
+    double step = 4 * step_unit, carry = 0.0;
+    while (frame(static_cast<float>(step))) {
+        for (;;) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            step = step_after(static_cast<double>(now - last) / ticks, carry);
+            last = now;
+            if (step > 0.0)
+                break;
+            SDL_Delay(1); // faster than 240 frames a second: the next frame waits for its step
+        }
     }
 }
 

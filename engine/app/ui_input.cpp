@@ -43,10 +43,19 @@ bool stops_pointer(const GameObject& o)
 
 }
 
+void UiInput::tell(UiEvent::Kind kind, int pointer, Vec2 at, std::string text)
+{
+    if (m_observer)
+        m_observer({kind, pointer, at, std::move(text), static_cast<int>(m_width), static_cast<int>(m_height)});
+}
+
 void UiInput::set_window_size(int width, int height)
 {
+    if (static_cast<float>(width) == m_width && static_cast<float>(height) == m_height)
+        return;
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
+    tell(UiEvent::Kind::Resize);
 }
 
 UiInput::Target UiInput::hit(Vec2 at) const
@@ -78,6 +87,7 @@ void UiInput::drag(const Ref<Component>& widget, const ScreenRect& rect, float x
 
 void UiInput::pointer_down(int pointer, Vec2 at)
 {
+    tell(UiEvent::Kind::PointerDown, pointer, at);
     const Target t = hit(at);
     Component* widget = t.widget.get();
     if (!widget || widget != m_focused.get())
@@ -96,8 +106,10 @@ void UiInput::pointer_move(int pointer, Vec2 at)
 {
     if (pointer == 0)
         m_hovered = hit(at).widget;
-    if (auto it = m_pressed.find(pointer); it != m_pressed.end())
+    if (auto it = m_pressed.find(pointer); it != m_pressed.end()) {
+        tell(UiEvent::Kind::PointerMove, pointer, at);
         drag(it->second.widget, it->second.rect, at.x);
+    }
 }
 
 void UiInput::pointer_up(int pointer, Vec2 at)
@@ -105,6 +117,7 @@ void UiInput::pointer_up(int pointer, Vec2 at)
     auto it = m_pressed.find(pointer);
     if (it == m_pressed.end())
         return;
+    tell(UiEvent::Kind::PointerUp, pointer, at);
     const Target pressed = it->second;
     m_pressed.erase(it);
     if (dynamic_cast<Button*>(pressed.widget.get()) && hit(at).widget == pressed.widget) {
@@ -118,6 +131,7 @@ void UiInput::pointer_up(int pointer, Vec2 at)
 
 void UiInput::release_all()
 {
+    tell(UiEvent::Kind::FocusLost);
     m_pressed.clear();
     m_hovered.reset();
     m_focused.reset();
@@ -133,6 +147,7 @@ void UiInput::text(const std::string& typed)
 {
     if (!typing() || typed.empty())
         return;
+    tell(UiEvent::Kind::Text, 0, Vec2(0.0f), typed);
     const Ref<Component> widget = m_focused;
     m_world.queue_input([widget, typed] {
         if (auto* f = dynamic_cast<InputField*>(widget.get()); f && f->is_active_and_enabled())
@@ -144,6 +159,7 @@ bool UiInput::key(const std::string& name)
 {
     if (!typing())
         return false;
+    tell(UiEvent::Kind::Key, 0, Vec2(0.0f), name);
     if (name == "backspace") {
         const Ref<Component> widget = m_focused;
         m_world.queue_input([widget] {

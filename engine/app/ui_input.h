@@ -13,6 +13,7 @@
 #include "engine/math/math.h"
 #include "engine/render/opengl/ui_painter.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,6 +23,17 @@ class Button;
 class InputField;
 class Slider;
 class World;
+
+// One call that changed what the interface's input holds, for a recording of it.
+struct UiEvent {
+    enum class Kind { Resize, PointerDown, PointerMove, PointerUp, FocusLost, Text, Key };
+    Kind kind = Kind::Resize;
+    int pointer = 0;
+    Vec2 at{0.0f};
+    std::string text; // Text: the typed text; Key: the key's name
+    int width = 0;    // Resize, and the window's size at a pointer's event
+    int height = 0;
+};
 
 class UiInput {
 public:
@@ -48,6 +60,11 @@ public:
     bool held(const Button& button) const;
     UiInteraction interaction() const;
 
+    // Told of every call that changes something: a new window size, every press,
+    // moves of a pressed pointer, releases of one, typing and editing keys while a field
+    // has the keyboard. Moves of a pointer that holds nothing change only the hover.
+    void set_observer(std::function<void(const UiEvent&)> observer) { m_observer = std::move(observer); }
+
 private:
     struct Target {
         Ref<Component> widget; // a Button, Slider or InputField; missing where the press was stopped
@@ -62,6 +79,9 @@ private:
     std::map<int, Target> m_pressed;
     Ref<Component> m_hovered;
     Ref<Component> m_focused;
+    std::function<void(const UiEvent&)> m_observer;
+
+    void tell(UiEvent::Kind kind, int pointer = 0, Vec2 at = Vec2(0.0f), std::string text = {});
 };
 
 }

@@ -40,6 +40,10 @@ public:
             m_held.erase(k);
         m_release_after_frame.clear();
     }
+    // The keys that went down in this frame, and those held: what a recording compares.
+    const std::set<std::string, std::less<>>& down_keys() const { return m_down; }
+    const std::set<std::string, std::less<>>& held_keys() const { return m_held; }
+
     void clear()
     {
         m_down.clear();

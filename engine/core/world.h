@@ -12,6 +12,7 @@
 //      end of frame (the preference store commits, rendering).
 // Within one scene load every wake runs before any start. Objects made at run time
 // wake and enable at once and start before their first frame tick.
+#include "engine/core/gamepad.h"
 #include "engine/core/keyboard.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -64,6 +65,7 @@ public:
 
     Time& time() { return m_time; }
     Keyboard& keyboard() { return m_keyboard; }
+    Gamepad& gamepad() { return m_gamepad; }
 
     // --- building ---
     Scene& active_scene() { return *m_scene; }
@@ -151,6 +153,7 @@ private:
 
     Time m_time;
     Keyboard m_keyboard;
+    Gamepad m_gamepad;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<Scene> m_persistent;
     std::vector<Component*> m_updaters;
@@ -173,6 +176,7 @@ private:
 inline World& world() { return World::current(); }
 inline const Time& time() { return World::current().time(); }
 inline const Keyboard& keyboard() { return World::current().keyboard(); }
+inline const Gamepad& gamepad() { return World::current().gamepad(); }
 inline PreferenceStore& preferences() { return World::current().preferences(); }
 
 template <class F> bool World::guarded(const Component& component, const char* step, F&& f)

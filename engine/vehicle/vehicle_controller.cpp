@@ -77,6 +77,11 @@ DriverControls VehicleController::controls() const
         c.brake = k.key("s") || k.key("down") ? 1.0f : 0.0f;
         c.steer = (k.key("d") || k.key("right") ? 1.0f : 0.0f) - (k.key("a") || k.key("left") ? 1.0f : 0.0f);
         c.handbrake = k.key("space");
+        // A game controller's stick and triggers, as they are: analog already.
+        const Gamepad& pad = gamepad();
+        c.throttle = std::max(c.throttle, clamp01(pad.throttle));
+        c.brake = std::max(c.brake, clamp01(pad.brake));
+        c.steer = clamp(c.steer + pad.steer, -1.0f, 1.0f);
     }
     const VehicleInput* screen = input ? input.get() : game_object().get_component<VehicleInput>();
     if (!screen)

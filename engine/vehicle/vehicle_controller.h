@@ -55,7 +55,7 @@ public:
     float high_speed = 120.0f;             // km/h
     float steer_speed = 150.0f;            // degrees per second the wheels turn toward the input
     float roll_influence = 0.1f;           // 0: the tyres' side grip never rolls the body, 1: fully
-    bool use_keyboard = true;              // W/A/S/D and the arrows, space as handbrake
+    bool use_keyboard = true;              // W/A/S/D and the arrows, space as handbrake, a game controller
     Ref<VehicleInput> input;               // on-screen controls; unset: this object's own, else the screen's
 
     VehicleController();

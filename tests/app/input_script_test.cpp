@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"[1]", "expected an object {\"frame\": N, ...}"},
                       BadLine{"{\"click\": \"A\"}", "expected \"frame\": a frame number from 1"},
                       BadLine{"{\"frame\": 0, \"click\": \"A\"}", "expected \"frame\": a frame number from 1"},
-                      BadLine{"{\"frame\": 2}", "expected one of key_down, key_up, key_held, click, slider, drag, type, move, teleport"},
+                      BadLine{"{\"frame\": 2}", "expected one of key_down, key_up, key_held, click, slider, drag, type, move, teleport, dt, pointer_down, pointer_move, pointer_up, typed, field_key, focus_lost, resize, gamepad, download, state"},
                       BadLine{"{\"frame\": 2, \"click\": \"A\", \"key_up\": \"e\"}", "one event per line: both \"key_up\" and \"click\""},
                       BadLine{"{\"frame\": 2, \"click\": \"A\", \"value\": 1}", "unknown key \"value\" for a click event"},
                       BadLine{"{\"frame\": 2, \"slider\": \"A\"}", "expected \"value\": a number"},
