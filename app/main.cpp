@@ -39,6 +39,8 @@ Options of play (see docs/headless.md):
   --seed N              seed of the random generator (the demo's default: 0)
   --dev-keys            developer shortcuts: "e" adds a million to the balance,
                         "t" takes it away, "b" at the dealer clears every purchase
+  --record FILE         write the session as a recording for
+                        run - --script FILE (F9 in the game saves one too)
 Options of the headless demo:
   --pictures DIR        where its pictures go (default: the user's state
                         folder, avenida/demo/)
@@ -65,7 +67,9 @@ Options of run (see docs/headless.md):
   --log FILE            log file (default: the user's state folder)
   --dev-keys            developer shortcuts, as for play
 
-SCENE is a scene of the game (content/scenes/NAME.json) or a scene file.
+SCENE is a scene of the game (content/scenes/NAME.json) or a scene file; "-" takes
+the scene of the recording given with --script, which replays it to its last frame
+and exits 3 when the replay's state differs from the recorded one.
 )";
 
 int check(const std::vector<std::string>& files)

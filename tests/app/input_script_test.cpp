@@ -35,6 +35,41 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder)
     EXPECT_EQ(s.events[7].line, 11);
 }
 
+TEST(InputScript, ReadsARecordingsHeaderAndWhatTheWindowAdds)
+{
+    auto s = parse_script(R"({"recording": 1, "scene": "menu", "seed": 7, "window": [800, 600]}
+{"frame": 1, "dt": 0.0125}
+{"frame": 2, "pointer_down": [10.5, 20], "window": [800, 600]}
+{"frame": 2, "pointer_move": [30, 20], "pointer": 2}
+{"frame": 3, "typed": "Olá"}
+{"frame": 3, "field_key": "backspace"}
+{"frame": 4, "focus_lost": true}
+{"frame": 4, "resize": [1024, 768]}
+{"frame": 5, "gamepad": "steer", "value": -0.25}
+{"frame": 6, "download": "http://127.0.0.1:8000/pele.png"}
+{"frame": 6, "state": {"balance": 100}}
+)",
+                          "r.jsonl");
+    ASSERT_EQ(s.error, "");
+    ASSERT_TRUE(s.recording);
+    EXPECT_EQ(s.recording->scene, "menu");
+    EXPECT_EQ(s.recording->seed, 7u);
+    EXPECT_EQ(s.recording->window, (Size{800, 600}));
+    ASSERT_EQ(s.events.size(), 10u);
+    EXPECT_EQ(s.events[0].step, 0.0125);
+    EXPECT_EQ(s.events[1].point, Vec2(10.5f, 20.0f));
+    EXPECT_EQ(s.events[1].window, (Size{800, 600}));
+    EXPECT_EQ(s.events[2].pointer, 2);
+    EXPECT_FALSE(s.events[2].window);
+    EXPECT_EQ(s.events[3].target, "Olá");
+    EXPECT_EQ(s.events[4].kind, ScriptEvent::Kind::FieldKey);
+    EXPECT_EQ(s.events[5].kind, ScriptEvent::Kind::FocusLost);
+    EXPECT_EQ(s.events[6].size, (Size{1024, 768}));
+    EXPECT_EQ(s.events[7].value, -0.25f);
+    EXPECT_EQ(s.events[8].target, "http://127.0.0.1:8000/pele.png");
+    EXPECT_EQ(s.events[9].state["balance"], 100);
+}
+
 struct BadLine {
     const char* line;
     const char* error;
@@ -61,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"{\"frame\": 2, \"slider\": \"A\"}", "expected \"value\": a number"},
                       BadLine{"{\"frame\": 2, \"drag\": \"A\", \"to\": 1.5}", "expected \"to\": where along the slider, 0 (its left end) to 1 (its right end)"},
                       BadLine{"{\"frame\": 2, \"move\": \"A\", \"by\": [1, 2]}", "expected \"by\": an array of 3 numbers"},
-                      BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 0}", "expected \"frames\": a number of frames from 1"}));
+                      BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 0}", "expected \"frames\": a number of frames from 1"},
+                      BadLine{"{\"recording\": 1, \"scene\": \"menu\", \"seed\": 0, \"window\": [640, 480]}", "a recording's header comes first, once"},
+                      BadLine{"{\"frame\": 2, \"dt\": 0}", "expected \"dt\": the frame step in seconds (more than 0, at most 10)"},
+                      BadLine{"{\"frame\": 2, \"pointer_up\": [1]}", "expected \"pointer_up\": [X, Y], window pixels from the top left"},
+                      BadLine{"{\"frame\": 2, \"pointer_down\": [1, 2], \"window\": [8, 8]}", "expected \"window\": [WIDTH, HEIGHT] in pixels, 16 to 8192 each"},
+                      BadLine{"{\"frame\": 2, \"focus_lost\": 1}", "expected \"focus_lost\": true"},
+                      BadLine{"{\"frame\": 2, \"gamepad\": \"throttle\", \"value\": -0.5}", "expected \"value\": -1 to 1 for the steering, 0 to 1 for a trigger"},
+                      BadLine{"{\"frame\": 2, \"gamepad\": \"horn\", \"value\": 1}", "expected \"gamepad\": \"steer\", \"throttle\" or \"brake\""}));
 
 }

@@ -104,6 +104,77 @@ TEST_F(RunnerTest, ABadScriptStopsBeforeTheFirstFrame)
     EXPECT_FALSE(std::filesystem::exists(dir.path / "p.db")) << "nothing ran";
 }
 
+// The button at the middle of the screen, as a player's pointer finds it.
+const std::string pointer_scene = R"({"objects": [
+  {"name": "DATA", "tag": "DATA", "components": [{"type": "DataGame"}]},
+  {"name": "Canvas", "layer": "UI", "children": [
+    {"name": "Dinheiro", "components": [{"type": "Text", "text": "?"}, {"type": "Dinheiro", "MoneyUI": "Canvas/Dinheiro"}]},
+    {"name": "Bonus", "components": [{"type": "RectLayout", "size": [300, 100]}, {"type": "Image"}, {"type": "Button", "on_click": [
+      {"target": "Canvas/Dinheiro", "component": "Dinheiro", "operation": "DINHEIROPOW"}]}]}]}]})";
+
+TEST_F(RunnerTest, PointerEventsPressAButtonWhereItIsOnTheScreen)
+{
+    auto scene = dir.file("botao.json", pointer_scene);
+    auto script = dir.file("s.jsonl", R"({"frame": 2, "pointer_down": [640, 360]}
+{"frame": 3, "pointer_up": [700, 390]}
+{"frame": 4, "pointer_down": [20, 20]}
+{"frame": 4, "pointer_up": [640, 360]}
+{"frame": 5, "pointer_down": [400, 300], "window": [800, 600]}
+{"frame": 5, "pointer_move": [10, 10]}
+{"frame": 6, "pointer_up": [10, 10]}
+{"frame": 7, "pointer_down": [400, 300], "pointer": 3}
+{"frame": 7, "pointer_up": [400, 300], "pointer": 3}
+)");
+    run("run " + scene.string() + " --frames 8 --script " + script.string() + " --prefs " + (dir.path / "p.db").string() +
+        " --dump " + (dir.path / "d").string());
+    ASSERT_EQ(last_exit, 0);
+    EXPECT_EQ(Dump::last_of(dir.path / "d").state["class_values"]["DataGame.Result"], 70000)
+        << "two clicks: pressed and let go on the button (by the mouse, by a finger); not one pressed elsewhere, nor one "
+           "dragged away before it was let go";
+}
+
+// A recording replays in the scene of its header, with its seed, and checks each state it holds.
+TEST_F(RunnerTest, ARecordingReplaysInItsSceneAndSaysWhereItsStateDiverged)
+{
+    auto scene = dir.file("botao.json", pointer_scene);
+    const std::string head = "{\"recording\": 1, \"scene\": \"" + scene.string() +
+                             "\", \"seed\": 4, \"window\": [1280, 720]}\n{\"frame\": 1, \"dt\": 0.02}\n"
+                             "{\"frame\": 2, \"pointer_down\": [640, 360], \"window\": [1280, 720]}\n"
+                             "{\"frame\": 2, \"pointer_up\": [640, 360], \"window\": [1280, 720]}\n";
+    auto good = dir.file("bom.jsonl", head + "{\"frame\": 5, \"state\": {\"balance\": 35000}}\n");
+    run("run - --script " + good.string() + " --prefs " + (dir.path / "a.db").string() + " --dump " + (dir.path / "d").string());
+    ASSERT_EQ(last_exit, 0);
+    const Dump dump = Dump::last_of(dir.path / "d");
+    EXPECT_EQ(dump.state["frame"], 5) << "to its last frame";
+    EXPECT_EQ(dump.state["time"], 0.1) << "at its own step";
+
+    auto bad = dir.file("desvio.jsonl", head + "{\"frame\": 3, \"state\": {\"balance\": 35000}}\n"
+                                               "{\"frame\": 5, \"state\": {\"balance\": 70000}}\n");
+    const std::string out = run("run - --script " + bad.string() + " --frames 8 --prefs " + (dir.path / "b.db").string() +
+                                " --dump " + (dir.path / "d2").string());
+    EXPECT_EQ(last_exit, 3);
+    EXPECT_NE(out.find(bad.string() + ":6: the replay diverged by frame 5: balance: recorded 70000, replayed 35000"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Dump::last_of(dir.path / "d2").state["frame"], 8) << "the dump is written all the same";
+
+    auto not_one = dir.file("roteiro.jsonl", "{\"frame\": 1, \"key_down\": \"e\"}\n");
+    EXPECT_NE(run("run - --script " + not_one.string()).find("not a recording"), std::string::npos);
+    EXPECT_EQ(last_exit, 2);
+}
+
+TEST_F(RunnerTest, ADamagedLineOfARecordingStopsTheReplayWithItsLineNumber)
+{
+    auto scene = dir.file("botao.json", pointer_scene);
+    auto damaged = dir.file("gravacao.jsonl", "{\"recording\": 1, \"scene\": \"" + scene.string() +
+                                                  "\", \"seed\": 4, \"window\": [1280, 720]}\n"
+                                                  "{\"frame\": 1, \"dt\": 0.02}\n{\"frame\": 2, \"gamepad\": \"st");
+    const std::string out = run("run - --script " + damaged.string() + " --prefs " + (dir.path / "p.db").string());
+    EXPECT_EQ(last_exit, 2);
+    EXPECT_NE(out.find(damaged.string() + ":3: malformed JSON"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "p.db")) << "nothing ran";
+}
+
 TEST_F(RunnerTest, ABrokenSceneIsReportedAndNotRun)
 {
     auto scene = dir.file("broken.json", R"({"objects": [{"name": "A", "components": [{"type": "Dinheiro", "MoneyUI": 3}]}]})");

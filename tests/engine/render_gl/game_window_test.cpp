@@ -4,6 +4,7 @@
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_input.h"
+#include "tests/support/virtual_controller.h"
 #include "tests/support/world_fixture.h"
 
 #include <SDL.h>
@@ -215,6 +216,38 @@ TEST_F(GameWindowTest, ClosingTheWindowEndsTheLoop)
     push(quit);
     EXPECT_FALSE(game.frame(1.0f / 60.0f));
     EXPECT_TRUE(game.closed());
+}
+
+TEST_F(GameWindowTest, AControllerPluggedInDrivesItsButtonsAreKeysAndUnpluggingLetsGo)
+{
+    // A player's controller drives only the window in front; this one has no focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    KeyProbe& p = probe({"space", "q", "e", "escape"});
+    VirtualController pad;
+    ASSERT_TRUE(pad) << SDL_GetError();
+    game.frame(1.0f / 60.0f);
+    ASSERT_EQ(game.gamepads().connected(), 1u);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768 + 2000); // a trigger's range starts at -32768: in its dead zone
+    for (auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                   SDL_CONTROLLER_BUTTON_START})
+        pad.button(b, true);
+    game.frame(1.0f / 60.0f);
+    EXPECT_EQ(world.gamepad().steer, -1.0f);
+    EXPECT_EQ(world.gamepad().throttle, 1.0f);
+    EXPECT_EQ(world.gamepad().brake, 0.0f);
+    std::vector<std::string> down = p.went_down;
+    std::sort(down.begin(), down.end());
+    EXPECT_EQ(down, (std::vector<std::string>{"e", "escape", "q", "space"}));
+    EXPECT_TRUE(world.keyboard().key("space"));
+
+    pad.unplug();
+    game.frame(1.0f / 60.0f);
+    EXPECT_EQ(game.gamepads().connected(), 0u);
+    EXPECT_EQ(world.gamepad(), Gamepad{});
+    for (const char* k : {"space", "q", "e", "escape"})
+        EXPECT_FALSE(world.keyboard().key(k)) << k;
 }
 
 }

@@ -264,6 +264,21 @@ TEST_F(VehicleTest, OnScreenControlsDriveLikeTheKeys)
     }
 }
 
+TEST_F(VehicleTest, AGameControllersStickAndTriggersDriveInBetweenValues)
+{
+    Car car = settled_car();
+    world.gamepad() = {.steer = 0.5f, .throttle = 0.6f};
+    advance(2.0f);
+    const float speed = car.forward_speed();
+    EXPECT_GT(speed, 3.0f);
+    EXPECT_GT(car.heading(), 5.0f) << "the stick right of its centre";
+    EXPECT_GT(car.controller->steer_angle(), 0.0f);
+    EXPECT_LT(car.controller->steer_angle(), car.controller->steer_limit()) << "half the stick, less than full lock";
+    world.gamepad() = {.brake = 1.0f};
+    advance(1.0f);
+    EXPECT_LT(car.forward_speed(), speed - 2.0f);
+}
+
 TEST_F(VehicleTest, AKinematicCarIsNotDrivenAndDrivesAgainOnceFree)
 {
     Car car = settled_car();
