@@ -127,7 +127,7 @@ int play_headless(const HeadlessPlayOptions& options)
     Autopilot autopilot(world);
     std::optional<SessionRecorder> recorder;
     if (options.record) {
-        recorder.emplace(RecordingHeader{options.scene, session.seed, {options.picture_width, options.picture_height}});
+        recorder.emplace(RecordingHeader{options.scene, session.seed, {options.picture_width, options.picture_height}, session.developer_keys});
         if (std::string error; !recorder->write_to(*options.record, error)) {
             std::cerr << "avenida play: " << error << "\n";
             return 2;

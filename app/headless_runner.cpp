@@ -322,6 +322,7 @@ void replay_settings(const RecordingHeader& h, const std::vector<ScriptEvent>& e
     }
     if (!o.frames_given)
         o.frames = events.empty() ? 0 : events.back().frame;
+    o.session.developer_keys = o.session.developer_keys || h.developer_keys;
 }
 
 }

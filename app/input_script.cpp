@@ -213,7 +213,7 @@ std::string read_header(const Json& j, RecordingHeader& h)
     if (j["recording"] != 1)
         return "expected \"recording\": 1, the only version there is";
     for (auto& [key, value] : j.items())
-        if (key != "recording" && key != "scene" && key != "seed" && key != "window")
+        if (key != "recording" && key != "scene" && key != "seed" && key != "window" && key != "dev_keys")
             return "unknown key \"" + key + "\" for a recording's header";
     if (!j.contains("scene") || !j["scene"].is_string() || j["scene"].get<std::string>().empty())
         return "expected \"scene\": the scene the recording starts in";
@@ -221,6 +221,9 @@ std::string read_header(const Json& j, RecordingHeader& h)
         return "expected \"seed\": the seed of the game's random generator";
     if (!j.contains("window") || !read_size(j["window"], h.window))
         return "expected \"window\": [WIDTH, HEIGHT] in pixels, 16 to 8192 each";
+    if (j.contains("dev_keys") && !j["dev_keys"].is_boolean())
+        return "expected \"dev_keys\": true or false";
+    h.developer_keys = j.value("dev_keys", false);
     h.scene = j["scene"].get<std::string>();
     h.seed = j["seed"].get<unsigned long long>();
     return "";

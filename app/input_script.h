@@ -11,6 +11,7 @@
 //   {"frame": 8, "teleport": "Player", "position": [1, 0, 2], "rotation": [0, 90, 0]}
 // What a recording of a played session adds (docs/headless.md):
 //   {"recording": 1, "scene": "menu", "seed": 7, "window": [1280, 720]}   its first line
+//                                          ("dev_keys": true when played with --dev-keys)
 //   {"frame": 1, "dt": 0.0166}             the frame step from this frame on
 //   {"frame": 9, "pointer_down": [640, 360], "window": [1280, 720]}   also _move, _up;
 //                                          "pointer": N for a finger (0, the mouse, when absent)
@@ -65,6 +66,7 @@ struct RecordingHeader {
     std::string scene;
     unsigned long long seed = 0;
     Size window;
+    bool developer_keys = false; // "dev_keys": true, played with --dev-keys
 };
 
 struct ParsedScript {

@@ -16,8 +16,10 @@ Line size_json(int width, int height) { return Line::array({width, height}); }
 
 std::string header_line(const RecordingHeader& h)
 {
-    return Line{{"recording", 1}, {"scene", h.scene}, {"seed", h.seed}, {"window", size_json(h.window.width, h.window.height)}}
-        .dump();
+    Line l{{"recording", 1}, {"scene", h.scene}, {"seed", h.seed}, {"window", size_json(h.window.width, h.window.height)}};
+    if (h.developer_keys)
+        l["dev_keys"] = true;
+    return l.dump();
 }
 
 }
