@@ -27,10 +27,12 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
 {
     m_watched.clear();
     m_members.clear();
+    m_items.clear();
     m_cells.clear();
     std::unordered_map<const GameObject*, std::uint32_t> watched_index;
     std::map<std::pair<int, int>, std::uint32_t> cell_at;
     m_members.reserve(drawables.size());
+    m_items.reserve(drawables.size());
     for (const Drawable& d : drawables) {
         const MeshRenderer& r = *d.renderer;
         Member m{};
@@ -57,15 +59,15 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
         m.cast_shadows = r.cast_shadows;
         m.receive_shadows = r.receive_shadows;
         m.still = true;
-        m.item = describe(d);
-        const std::pair<int, int> key{static_cast<int>(std::floor(m.item.centre.x / cell_size)),
-                                      static_cast<int>(std::floor(m.item.centre.z / cell_size))};
+        const DrawItem& item = m_items.emplace_back(describe(d));
+        const std::pair<int, int> key{static_cast<int>(std::floor(item.centre.x / cell_size)),
+                                      static_cast<int>(std::floor(item.centre.z / cell_size))};
         auto [slot, added] = cell_at.try_emplace(key, static_cast<std::uint32_t>(m_cells.size()));
         if (added)
             m_cells.emplace_back();
         Cell& cell = m_cells[slot->second];
-        cell.lo = glm::min(cell.lo, m.item.centre - Vec3(m.item.radius));
-        cell.hi = glm::max(cell.hi, m.item.centre + Vec3(m.item.radius));
+        cell.lo = glm::min(cell.lo, item.centre - Vec3(item.radius));
+        cell.hi = glm::max(cell.hi, item.centre + Vec3(item.radius));
         cell.members.push_back(static_cast<std::uint32_t>(m_members.size()));
         m_members.push_back(std::move(m));
     }
@@ -97,11 +99,12 @@ void StillObjects::check(std::vector<Drawable>& moved)
         m_moved[i] = (w.parent_index >= 0 && m_moved[static_cast<std::size_t>(w.parent_index)]) ||
                      w.object->parent() != w.parent || !same_place(w.object->transform, w.position, w.rotation, w.scale);
     }
-    for (Member& m : m_members) {
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        Member& m = m_members[i];
         if (!m.still || unchanged(m))
             continue;
         m.still = false;
-        m.item = DrawItem{}; // lets go of its mesh and texture
+        m_items[i] = DrawItem{}; // lets go of its mesh and texture
         moved.push_back(m.drawable);
         --m_count;
     }
@@ -115,11 +118,9 @@ void StillObjects::gather(const CullView& view, std::vector<DrawItem>& items)
         const bool seen = glm::dot(to, to) <= reach * reach && sphere_visible(view.frustum, cell.centre, cell.radius);
         if (!seen && !(view.shadows && sphere_visible(view.light_box, cell.centre, cell.radius)))
             continue;
-        for (std::uint32_t i : cell.members) {
-            Member& m = m_members[i];
-            if (m.still && view.place(m.item))
-                items.push_back(m.item);
-        }
+        for (std::uint32_t i : cell.members)
+            if (m_members[i].still && view.place(m_items[i]))
+                items.push_back(m_items[i]);
     }
 }
 

@@ -44,7 +44,6 @@ private:
         const Texture* texture;
         bool cast_shadows, receive_shadows;
         bool still;
-        DrawItem item;
     };
     struct Cell {
         Vec3 lo{1e30f}, hi{-1e30f};
@@ -58,6 +57,7 @@ private:
     std::vector<Watched> m_watched;
     std::vector<std::uint8_t> m_moved; // per watched object, this frame
     std::vector<Member> m_members;
+    std::vector<DrawItem> m_items; // each member's, kept apart so that check() reads less
     std::vector<Cell> m_cells;
     std::size_t m_count = 0;
 };

@@ -98,6 +98,28 @@ TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
     EXPECT_GT(rgb(render(), {160, 90}).r, 0.35f) << "back where it was";
 }
 
+// The benchmarks' floor, the same triangles merged per material, draws the picture the
+// renderer drew: shadows near and far, the plainer distant meshes, see-through things.
+TEST_F(SceneRender, MergedFloorDrawsTheSamePicture)
+{
+    QualitySettings::set_level(1);
+    camera_looking({0, 4, -10}, {0, 0.5f, 4});
+    sun({50, 30, 0}, Light::Shadows::Hard);
+    shape("Chão", Mesh::Shape::Plane, {0, 0, 20}, {40, 1, 80}, grey);
+    for (int i = 0; i < 6; ++i) {
+        const float z = -2.0f + 14.0f * static_cast<float>(i);
+        shape("Caixa", Mesh::Shape::Box, {-3, 1, z}, {2, 2, 2}, red);
+        shape("Bola", Mesh::Shape::Sphere, {3, 1, z}, {2, 2, 2}, Vec4(0.1f, 0.3f, 0.9f, 1.0f));
+    }
+    shape("Vidro", Mesh::Shape::Box, {0, 1.5f, 2}, {1.5f, 3, 0.2f}, Vec4(0.2f, 0.9f, 0.3f, 0.5f));
+    const Picture drawn = render();
+    renderer().scene().freeze_merged();
+    const Picture floor = render();
+    renderer().scene().thaw();
+    EXPECT_LE(differing_pixels(drawn, floor), drawn.width * drawn.height / 1000);
+    EXPECT_EQ(differing_pixels(drawn, render()), 0) << "thawed, it draws as before";
+}
+
 // A renderer's own material instance colours that renderer only; the shared one, all.
 TEST_F(SceneRender, OwnMaterialColoursOneRendererAndTheSharedOneColoursAll)
 {
