@@ -148,14 +148,13 @@ SceneRenderer::Kind SceneRenderer::kind_of(const Component& c)
 // drawn as moving ones; the rest are described as still.
 void SceneRenderer::list(World& world)
 {
-    if (&world != m_listed_world)
-        m_moved.clear();
     m_listed_world = &world;
     m_listed_revision = scene_membership::revision();
     m_cameras.clear();
     m_lights.clear();
     m_moving.clear();
     std::vector<Drawable> still;
+    std::unordered_set<const MeshRenderer*> moved; // of those moved before, the ones still there
     world.for_each_object([&](GameObject& o) {
         if (!o.active_in_hierarchy())
             return;
@@ -176,9 +175,16 @@ void SceneRenderer::list(World& world)
             case Kind::Other: break;
             }
         }
-        if (r && r->enabled() && f && f->enabled() && !f->mesh_data().indices.empty())
-            (m_moved.contains(r) ? m_moving : still).push_back({r, f});
+        if (!r || !r->enabled() || !f || !f->enabled() || f->mesh_data().indices.empty())
+            return;
+        if (m_moved.contains(r)) {
+            moved.insert(r);
+            m_moving.push_back({r, f});
+        } else {
+            still.push_back({r, f});
+        }
     });
+    m_moved = std::move(moved);
     m_still.rebuild(still);
 }
 
