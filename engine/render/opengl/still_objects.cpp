@@ -2,6 +2,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -16,9 +17,12 @@ constexpr float cell_size = 64.0f;
 
 const Material* material_of(const MeshRenderer& r) { return r.materials.empty() ? nullptr : r.materials.front().in_use(); }
 
+// Bit for bit: cheaper than float by float, and a NaN that stays is no change.
 bool same_place(const Transform& t, const Vec3& position, const Quat& rotation, const Vec3& scale)
 {
-    return t.local_position == position && t.local_rotation == rotation && t.local_scale == scale;
+    return std::memcmp(&t.local_position, &position, sizeof position) == 0 &&
+           std::memcmp(&t.local_rotation, &rotation, sizeof rotation) == 0 &&
+           std::memcmp(&t.local_scale, &scale, sizeof scale) == 0;
 }
 
 }
