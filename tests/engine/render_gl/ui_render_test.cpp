@@ -1,5 +1,5 @@
 // Pictures of the interface: texts with their accents, buttons, filled images,
-// sliders and input fields, where the layout puts them.
+// sliders, input fields and drawings, where the layout puts them.
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/widgets.h"
 #include "tests/engine/render_gl/gl_fixture.h"
@@ -193,6 +193,34 @@ TEST_F(UiRender, InputFieldShowsItsTextAndACaretWhileItHasTheKeyboard)
             }
     EXPECT_GT(changed, 10);
     EXPECT_LE(right - left, 4);
+}
+
+
+// A drawing's points run across its own rectangle, y up: a shape given in either
+// turning fills its place, a line crosses it, and nothing reaches past its edge.
+TEST_F(UiRender, DrawingFillsItsShapesAndLinesInsideItsRectangle)
+{
+    GameObject& o = placed("Mapa", {0.5f, 0.5f}, {400, 400});
+    Drawing& d = o.add_component<Drawing>();
+    using Kind = Drawing::Path::Kind;
+    const Vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    // The lower left quarter, counter-clockwise; the upper right quarter, clockwise.
+    d.paths.push_back({Kind::Shape, red, 0.0f, {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.5f}}});
+    d.paths.push_back({Kind::Shape, red, 0.0f, {{0.5f, 0.5f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}}});
+    // A thick line along the middle, far past both sides.
+    d.paths.push_back({Kind::Segments, green, 20.0f, {{-2.0f, 0.5f}, {3.0f, 0.5f}}});
+    const Picture p = draw();
+    const ScreenRect r = rect_of(o);
+    auto at = [&](float u, float v) { return rgb(p, Vec2(r.x + u * r.width, r.y + (1.0f - v) * r.height)); };
+    auto red_at = [](Vec3 c) { return c.r > c.g + 0.5f && c.r > c.b + 0.5f; };
+    auto green_at = [](Vec3 c) { return c.g > c.r + 0.5f && c.g > c.b + 0.5f; };
+    EXPECT_TRUE(red_at(at(0.25f, 0.25f))) << "lower left";
+    EXPECT_TRUE(red_at(at(0.75f, 0.75f))) << "upper right";
+    EXPECT_FALSE(red_at(at(0.75f, 0.25f))) << "lower right stays clear";
+    EXPECT_FALSE(red_at(at(0.25f, 0.75f))) << "upper left stays clear";
+    EXPECT_TRUE(green_at(at(0.1f, 0.5f))) << "the line";
+    EXPECT_TRUE(green_at(at(0.9f, 0.5f))) << "the line";
+    EXPECT_FALSE(green_at(rgb(p, Vec2(r.x - 8.0f, r.y + r.height * 0.5f)))) << "the line is cut at the rectangle's edge";
 }
 
 }
