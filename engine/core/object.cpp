@@ -1,4 +1,5 @@
 #include "engine/core/object.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 #include <algorithm>
@@ -62,7 +63,30 @@ GameObject* lookup(ObjectId id)
 void fail_missing(const char* type_name) { fail(std::string("missing ") + type_name + " reference"); }
 
 // --- Transform ---
+namespace {
+// Whether a value may be set; a refused one is logged with the object's path.
+template <class T> bool accepted(const Transform& t, const T& value, const char* what)
+{
+    if (is_finite(value))
+        return true;
+    log::write("Transform: " + t.game_object().path() + ": a " + what + " that is not finite was refused");
+    return false;
+}
+}
+
 Transform* Transform::parent() const { return m_owner->parent() ? &m_owner->parent()->transform : nullptr; }
+
+void Transform::set_local_position(const Vec3& position)
+{
+    if (accepted(*this, position, "position"))
+        local_position = position;
+}
+
+void Transform::set_local_rotation(const Quat& rotation)
+{
+    if (accepted(*this, rotation, "rotation"))
+        local_rotation = rotation;
+}
 
 Vec3 Transform::position() const
 {
@@ -73,7 +97,7 @@ Vec3 Transform::position() const
 void Transform::set_position(const Vec3& world_position)
 {
     const Transform* p = parent();
-    local_position = p ? p->inverse_transform_point(world_position) : world_position;
+    set_local_position(p ? p->inverse_transform_point(world_position) : world_position);
 }
 
 Quat Transform::rotation() const
@@ -85,7 +109,7 @@ Quat Transform::rotation() const
 void Transform::set_rotation(const Quat& world_rotation)
 {
     const Transform* p = parent();
-    local_rotation = glm::normalize(p ? glm::inverse(p->rotation()) * world_rotation : world_rotation);
+    set_local_rotation(glm::normalize(p ? glm::inverse(p->rotation()) * world_rotation : world_rotation));
 }
 
 void Transform::set_position_and_rotation(const Vec3& world_position, const Quat& world_rotation)
@@ -112,7 +136,7 @@ void Transform::rotate(const Vec3& euler_degrees, Space space)
 {
     const Quat turn = euler(euler_degrees);
     if (space == Space::Self)
-        local_rotation = glm::normalize(local_rotation * turn);
+        set_local_rotation(glm::normalize(local_rotation * turn));
     else
         set_rotation(turn * rotation());
 }
@@ -121,7 +145,7 @@ void Transform::rotate(const Vec3& axis, float degrees, Space space)
 {
     const Quat turn = angle_axis(degrees, axis);
     if (space == Space::Self)
-        local_rotation = glm::normalize(local_rotation * turn);
+        set_local_rotation(glm::normalize(local_rotation * turn));
     else
         set_rotation(turn * rotation());
 }

@@ -22,7 +22,10 @@ class Scene;
 enum class Space { Self, World };
 
 // Position, orientation and scale relative to the parent object. World values are
-// computed from the parent chain when asked for.
+// computed from the parent chain when asked for. The setters refuse a pose that
+// comes out infinite or NaN (a division by a zero scale, a runaway value), with a
+// log line, and keep the pose the object had: one such number would spread to
+// everything under the object and into the physics.
 class Transform {
 public:
     Vec3 local_position{0.0f};
@@ -40,7 +43,9 @@ public:
     Vec3 euler_angles() const { return to_euler(rotation()); }
     void set_euler_angles(const Vec3& degrees) { set_rotation(euler(degrees)); }
     Vec3 local_euler_angles() const { return to_euler(local_rotation); }
-    void set_local_euler_angles(const Vec3& degrees) { local_rotation = euler(degrees); }
+    void set_local_euler_angles(const Vec3& degrees) { set_local_rotation(euler(degrees)); }
+    void set_local_position(const Vec3& position);
+    void set_local_rotation(const Quat& rotation);
     Vec3 lossy_scale() const;
 
     Vec3 forward() const { return rotation() * world_forward; }

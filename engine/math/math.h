@@ -31,5 +31,7 @@ Quat look_rotation(const Vec3& forward, const Vec3& up = world_up); // identity 
 Quat nlerp(const Quat& from, const Quat& to, float t); // shortest way, normalised, t clamped
 Quat slerp(const Quat& from, const Quat& to, float t); // shortest way, t clamped
 float angle_between(const Quat& a, const Quat& b);     // degrees
+bool is_finite(const Vec3& v);                         // no component infinite or NaN
+bool is_finite(const Quat& q);
 
 }

@@ -33,6 +33,21 @@ inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 to_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+inline btTransform world_pose(const GameObject& o)
+{
+    return btTransform(to_bt(o.transform.rotation()), to_bt(o.transform.position()));
+}
+inline btTransform collider_pose(const Collider& c)
+{
+    return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center)));
+}
+// Code may write a transform's fields directly, past the setters' checks; a pose
+// or scale that is not finite never reaches Bullet, whose tree and every pair it
+// touches would be poisoned. The object keeps its last pose in the physics (or
+// does not join) until its transform is finite again. The first refusal of a
+// record is logged (refused keeps that), the next after it was finite once more.
+bool refuse_pose(bool& refused, const GameObject& o, const btTransform& pose, const Vec3& scale);
+
 // Broadphase groups. A pair is kept when each one's group is in the other's mask.
 enum Group : int {
     FreeGroup = 1 << 0,          // a free body's solids
@@ -106,6 +121,7 @@ struct ColliderRecord {
     int trigger_pairs = 0;
     std::size_t index = 0; // in Impl::colliders
     // Static: where ray casts find it (see RayStatics).
+    bool refused = false; // see refuse_pose
     btDbvtNode* ray_leaf = nullptr;
     std::size_t ray_huge = no_index;
     GridCells grid_cells;
@@ -130,6 +146,7 @@ struct BodyRecord {
     std::vector<ColliderRecord*> triggers;
     Chain chain;
     btVector3 velocity_before{0, 0, 0};
+    bool refused = false; // see refuse_pose
     std::size_t index = 0; // in Impl::bodies
 };
 
@@ -257,6 +274,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
     std::vector<std::unique_ptr<detail::BodyRecord>> bodies;
     std::vector<detail::ColliderRecord*> pending;
+    std::vector<detail::ColliderRecord*> unposed; // refused by materialise, tried again each step
+    bool bodies_unposed = false;                  // a body's rebuild was refused
     std::vector<Collider*> retrigger; // colliders whose is_trigger changed, rebuilt after the sync
     bool bodies_dirty = false;
     std::uint64_t next_serial = 1;
@@ -291,8 +310,8 @@ struct PhysicsWorld::Impl {
     void take_out(detail::BodyRecord& b);
     void flush();
     void prepare_queries();
-    void materialise(detail::ColliderRecord& c);
-    void rebuild(detail::BodyRecord& b);
+    bool materialise(detail::ColliderRecord& c);
+    bool rebuild(detail::BodyRecord& b);
     void add_trigger_object(detail::ColliderRecord& c);
 
     // --- the step (physics_step.cpp) ---

@@ -4,22 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace av {
 
 using namespace detail;
 
 namespace {
-btTransform world_pose(const GameObject& o)
-{
-    return btTransform(to_bt(o.transform.rotation()), to_bt(o.transform.position()));
-}
-
-btTransform collider_pose(const Collider& c)
-{
-    return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center)));
-}
-
 bool is_trigger_object(const btCollisionObject* o)
 {
     return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
@@ -89,6 +80,11 @@ void PhysicsWorld::Impl::step(float dt)
 void PhysicsWorld::Impl::sync_scene()
 {
     synced = 0;
+    // What was refused for a pose that was not finite tries again.
+    for (ColliderRecord* c : unposed)
+        queue(*c);
+    unposed.clear();
+    bodies_dirty |= std::exchange(bodies_unposed, false);
     flush();
     for (auto& b : bodies)
         sync_body(*b);
@@ -124,15 +120,17 @@ void PhysicsWorld::Impl::sync_body(BodyRecord& b)
     const GameObject& o = rb.game_object();
     if (b.chain.matches(o, nullptr))
         return;
-    ++synced;
     const Vec3 scale = o.transform.lossy_scale();
+    const btTransform pose = world_pose(o);
+    if (refuse_pose(b.refused, o, pose, scale))
+        return;
+    ++synced;
     if (scale != b.scale) {
         b.scale = scale;
         for (auto* list : {&b.solids, &b.triggers})
             for (ColliderRecord* c : *list)
                 c->chain.invalidate();
     }
-    const btTransform pose = world_pose(o);
     btRigidBody& body = *b.body;
     if (b.kinematic) {
         // Bullet gives the body the velocity of this move (it pushes free bodies with
@@ -169,25 +167,31 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
     const bool moved = !c.chain.matches(o, stop);
     if (!moved && params == c.params)
         return;
-    ++synced;
     // A new size, scale or owner: built again at the flush that follows.
-    if (params != c.params || o.transform.lossy_scale() != c.scale || nearest_body(col) != c.body) {
+    const Vec3 scale = o.transform.lossy_scale();
+    if (params != c.params || scale != c.scale || nearest_body(col) != c.body) {
+        ++synced;
         detach(c);
         return;
     }
+    // A static collider's pose in the world; a body's, relative to the body.
+    const btTransform pose = stop ? world_pose(*stop).inverse() * collider_pose(col) : collider_pose(col);
+    if (refuse_pose(c.refused, o, pose, scale))
+        return;
+    ++synced;
     c.chain.capture(o, stop);
     switch (c.home) {
     case Home::Static:
-        c.object->setWorldTransform(collider_pose(col));
+        c.object->setWorldTransform(pose);
         dynamics.updateSingleAabb(c.object.get());
         ray_statics.update(c);
         break;
     case Home::BodyTrigger:
-        c.local = world_pose(*stop).inverse() * collider_pose(col);
+        c.local = pose;
         c.object->setWorldTransform(c.body->body->getWorldTransform() * c.local);
         break;
     case Home::BodySolid:
-        c.local = world_pose(*stop).inverse() * collider_pose(col);
+        c.local = pose;
         c.body->compound->updateChildTransform(c.child, c.local, true);
         break;
     case Home::Pending: break;

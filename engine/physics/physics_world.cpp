@@ -2,6 +2,8 @@
 // leaving and moving between homes (static, or a body's solid or trigger).
 #include "engine/physics/physics_impl.h"
 
+#include "engine/core/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,16 +14,6 @@ using namespace detail;
 
 namespace {
 PhysicsWorld* g_physics = nullptr;
-
-btTransform world_pose(const GameObject& o)
-{
-    return btTransform(to_bt(o.transform.rotation()), to_bt(o.transform.position()));
-}
-
-btTransform collider_pose(const Collider& c)
-{
-    return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center)));
-}
 
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -74,6 +66,18 @@ template <class T> void swap_remove(std::vector<std::unique_ptr<T>>& list, T& re
     }
     list.pop_back();
 }
+}
+
+bool detail::refuse_pose(bool& refused, const GameObject& o, const btTransform& pose, const Vec3& scale)
+{
+    const btVector3& p = pose.getOrigin();
+    const btMatrix3x3& r = pose.getBasis();
+    const bool finite = is_finite(scale) && is_finite(to_vec(p)) && is_finite(to_vec(r[0])) && is_finite(to_vec(r[1])) &&
+                        is_finite(to_vec(r[2]));
+    if (!finite && !refused)
+        log::write("Physics: " + o.path() + ": a pose that is not finite stays out of the physics");
+    refused = !finite;
+    return !finite;
 }
 
 int detail::group_mask(int group)
@@ -636,15 +640,16 @@ void PhysicsWorld::Impl::flush()
         // Materialising never queues, so the list stays as it is while it is walked.
         for (ColliderRecord* c : pending) {
             c->queued = false;
-            materialise(*c);
+            if (!materialise(*c))
+                unposed.push_back(c);
         }
         pending.clear();
     }
     if (bodies_dirty) {
         bodies_dirty = false;
         for (auto& b : bodies)
-            if (b->rebuild)
-                rebuild(*b);
+            if (b->rebuild && !rebuild(*b))
+                bodies_unposed = true;
     }
     // A tree grown one insertion at a time comes out deep and overlapping after a
     // load or a large spawn, which every ray pays for: once many statics joined, it
@@ -669,18 +674,24 @@ void PhysicsWorld::Impl::prepare_queries()
         });
 }
 
-void PhysicsWorld::Impl::materialise(ColliderRecord& c)
+bool PhysicsWorld::Impl::materialise(ColliderRecord& c)
 {
     Collider& col = *c.collider;
     GameObject& o = col.game_object();
+    BodyRecord* body = nearest_body(col);
+    const Vec3 scale = o.transform.lossy_scale();
+    // A static collider's pose in the world; a body's, relative to the body.
+    const btTransform pose = body ? world_pose(body->rigidbody->game_object()).inverse() * collider_pose(col) : collider_pose(col);
+    if (refuse_pose(c.refused, o, pose, scale))
+        return false;
     c.trigger = col.is_trigger;
     c.params = col.shape_params();
-    c.scale = o.transform.lossy_scale();
+    c.scale = scale;
     c.shape = make_shape(c.params, c.scale);
-    c.body = nearest_body(col);
+    c.body = body;
     if (c.body) {
         GameObject& body_object = c.body->rigidbody->game_object();
-        c.local = world_pose(body_object).inverse() * collider_pose(col);
+        c.local = pose;
         c.chain.capture(o, &body_object);
         if (c.trigger) {
             c.home = Home::BodyTrigger;
@@ -702,7 +713,7 @@ void PhysicsWorld::Impl::materialise(ColliderRecord& c)
         co.setCollisionShape(c.shape.get());
         co.setUserPointer(&c);
         co.setUserIndex(OwnerCollider);
-        co.setWorldTransform(collider_pose(col));
+        co.setWorldTransform(pose);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
         if (c.trigger)
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -712,6 +723,7 @@ void PhysicsWorld::Impl::materialise(ColliderRecord& c)
         dynamics.addCollisionObject(&co, group, group_mask(group));
         ray_statics.insert(c);
     }
+    return true;
 }
 
 // A trigger of a body: a Bullet object of its own that follows the body.
@@ -727,11 +739,14 @@ void PhysicsWorld::Impl::add_trigger_object(ColliderRecord& c)
     dynamics.addCollisionObject(&co, group, group_mask(group));
 }
 
-void PhysicsWorld::Impl::rebuild(BodyRecord& b)
+bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
 {
     take_out(b);
     Rigidbody& rb = *b.rigidbody;
     GameObject& o = rb.game_object();
+    const btTransform pose = world_pose(o);
+    if (refuse_pose(b.refused, o, pose, o.transform.lossy_scale()))
+        return false;
     const bool first = !b.body;
     const bool kind_changed = !first && b.kinematic != rb.is_kinematic;
 
@@ -788,7 +803,6 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b)
         body.setGravity(btVector3(0, 0, 0));
     }
 
-    const btTransform pose = world_pose(o);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
     b.chain.capture(o, nullptr);
@@ -810,6 +824,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b)
     b.rebuild = false;
     for (ColliderRecord* t : b.triggers)
         add_trigger_object(*t);
+    return true;
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include <glm/gtx/norm.hpp>
 
+#include <limits>
+
 using namespace av;
 using namespace av::test;
 
@@ -52,6 +54,39 @@ TEST_F(TransformTest, TranslateAndRotateUseTheObjectsOwnAxes)
     expect_near(o.transform.position(), {1, 0, 0});
     o.transform.rotate(world_up, 90.0f);
     expect_near(o.transform.forward(), -world_forward);
+}
+
+TEST_F(TransformTest, PosesThatAreNotFiniteAreRefusedWithALogLineAndThePoseKept)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    GameObject& flat = make("flat");
+    GameObject& car = make("car", &flat);
+    flat.transform.local_scale = {1, 0, 1}; // squashed: no way back from world to local
+    car.transform.local_position = {1, 2, 3};
+    car.transform.local_rotation = euler(0, 30, 0);
+    const struct {
+        const char* what;
+        void (*set)(Transform&);
+        const char* line;
+    } cases[] = {
+        {"position", [](Transform& t) { t.set_position({inf, 0, 0}); }, "position"},
+        {"position under a zero scale", [](Transform& t) { t.set_position({0, 1, 0}); }, "position"},
+        {"move", [](Transform& t) { t.translate({0, nan, 0}); }, "position"},
+        {"local position", [](Transform& t) { t.set_local_position({0, 0, -inf}); }, "position"},
+        {"rotation", [](Transform& t) { t.set_rotation(Quat(nan, 0, 0, 0)); }, "rotation"},
+        {"turn", [](Transform& t) { t.rotate(world_up, inf); }, "rotation"},
+        {"Euler angles", [](Transform& t) { t.set_local_euler_angles({0, nan, 0}); }, "rotation"},
+        {"both", [](Transform& t) { t.set_position_and_rotation({nan, 0, 0}, Quat(0, nan, 0, 0)); }, "rotation"},
+    };
+    for (const auto& c : cases) {
+        log::clear_captured();
+        c.set(car.transform);
+        EXPECT_EQ(car.transform.local_position, Vec3(1, 2, 3)) << c.what;
+        EXPECT_EQ(car.transform.local_rotation, euler(0, 30, 0)) << c.what;
+        EXPECT_TRUE(logged(std::string("Transform: flat/car: a ") + c.line + " that is not finite was refused")) << c.what;
+    }
+    car.transform.set_local_position({4, 5, 6}); // finite values still go through
+    EXPECT_EQ(car.transform.local_position, Vec3(4, 5, 6));
 }
 
 TEST_F(TransformTest, InterpolationsClampTheirFactorAndTakeTheShortWay)

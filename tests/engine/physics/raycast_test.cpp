@@ -1,5 +1,6 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include <limits>
 #include <random>
 
 namespace av::test {
@@ -107,6 +108,43 @@ TEST_F(RaycastTest, SwitchingCollidersCountsAtOnceMovesAtTheNextStep)
     tick();
     ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
     EXPECT_EQ(hit.object->name, "Target");
+}
+
+// Code may write a transform's fields past the setters' checks: such a pose stays
+// out of the physics, and the collider keeps its last place there until it is
+// finite again.
+TEST_F(RaycastTest, APoseThatIsNotFiniteNeverReachesThePhysics)
+{
+    physics::settings().queries_hit_triggers = false;
+    GameObject& target = *world.find("Target");
+    const Vec3 was = target.transform.local_position;
+    physics::RaycastHit hit;
+    for (const Vec3 bad : {Vec3(std::numeric_limits<float>::quiet_NaN(), 0, 0), Vec3(0, 0, std::numeric_limits<float>::infinity())}) {
+        log::clear_captured();
+        target.transform.local_position = bad;
+        tick();
+        tick();
+        ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+        EXPECT_EQ(hit.object, &target);
+        EXPECT_EQ(count_logged("Physics: Target: a pose that is not finite stays out of the physics"), 1u);
+        target.transform.local_position = was + Vec3(0, 0, 100);
+        tick();
+        EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
+        target.transform.local_position = was;
+        tick();
+    }
+    // Nor does one that a collider joins with.
+    BoxCollider& late = box("Late", {0, 0, 1});
+    late.set_enabled(false);
+    late.transform().local_position = Vec3(std::numeric_limits<float>::quiet_NaN());
+    late.set_enabled(true);
+    tick();
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+    EXPECT_EQ(hit.object, &target);
+    late.transform().local_position = {0, 0, 1};
+    tick();
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+    EXPECT_EQ(hit.object->name, "Late");
 }
 
 TEST_F(RaycastTest, ALayerChangedAtRunTimeCountsAtOnce)
