@@ -33,6 +33,20 @@ protected:
         return out;
     }
     static bool active(const Dump& d, const std::string& path) { return d.object(path)->at("active_in_hierarchy"); }
+    // A script line that puts the car on the ground at a position of the town's dump.
+    static std::string teleport(int frame, const std::string& car, const json& at)
+    {
+        std::ostringstream line;
+        line << R"({"frame": )" << frame << R"(, "teleport": ")" << car << R"(", "position": [)" << at[0].get<float>()
+             << ", 0.1, " << at[2].get<float>() << "]}\n";
+        return line.str();
+    }
+    // The script lines of a player who takes the bonus, buys car 1 with it and starts.
+    static constexpr const char* buy_car_one = R"({"frame": 5, "click": "Garagem/Bonus"}
+{"frame": 6, "click": "Garagem/Proximo"}
+{"frame": 8, "click": "Garagem/Comprar"}
+{"frame": 12, "click": "Garagem/Começar"}
+)";
     static std::vector<std::string> failures(const Dump& d)
     {
         std::vector<std::string> out;
@@ -45,11 +59,7 @@ protected:
 
 TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
 {
-    const auto d = run(R"({"frame": 5, "click": "Garagem/Bonus"}
-{"frame": 6, "click": "Garagem/Proximo"}
-{"frame": 8, "click": "Garagem/Comprar"}
-{"frame": 12, "click": "Garagem/Começar"}
-{"frame": 19, "click": "HUD/BotaoCarro"}
+    const auto d = run(std::string(buy_car_one) + R"({"frame": 19, "click": "HUD/BotaoCarro"}
 {"frame": 20, "click": "HUD/PainelCarro/Portas/PORTADIREITO"}
 {"frame": 20, "click": "HUD/PainelCarro/Portas/PortaMala"}
 {"frame": 21, "click": "HUD/PainelCarro/Portas/PortaMala"})",
@@ -146,13 +156,9 @@ TEST_F(TownFlowTest, EscapePausesTheDrivingAndThePanelChoosesTheQualityAndLeadsT
 TEST_F(TownFlowTest, TheMenuAsksFirstWhileAJobRuns)
 {
     const Dump town = run("# the town as it loads", 1, "1")[0];
-    const json& zone = town.object("Zonas/Correios")->at("position");
-    std::ostringstream teleport;
-    teleport << R"({"frame": 3, "teleport": "Carros/Carro00", "position": [)" << zone[0].get<float>() << ", 0.1, "
-             << zone[2].get<float>() << "]}";
     const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
-)" + teleport.str() + R"(
-{"frame": 8, "click": "HUD/Trabalhos/IniciarCorreios"}
+)" + teleport(3, "Carros/Carro00", town.object("Zonas/Correios")->at("position")) +
+                           R"({"frame": 8, "click": "HUD/Trabalhos/IniciarCorreios"}
 {"frame": 10, "key_held": "escape"}
 {"frame": 12, "click": "HUD/Pausa/Painel/Principal/MenuPrincipal"}
 {"frame": 14, "click": "HUD/Pausa/Painel/Confirmacao/Nao"}
@@ -198,9 +204,7 @@ TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
         }
         EXPECT_GE(points.size(), 2u) << leg;
         for (auto& p : points) {
-            const json& at = town.object(p)->at("position");
-            script << R"({"frame": )" << frame << R"(, "teleport": "Carros/Carro00", "position": [)" << at[0].get<float>()
-                   << ", 0.1, " << at[2].get<float>() << "]}\n";
+            script << teleport(frame, "Carros/Carro00", town.object(p)->at("position"));
             frame += 10;
         }
         return frame - 1;
@@ -230,19 +234,10 @@ TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
 TEST_F(TownFlowTest, TheJobsEquipmentRidesOnTheCarThePlayerStarted)
 {
     const Dump town = run("# the town as it loads", 1, "1")[0];
-    auto teleport = [&](int frame, const std::string& zone) {
-        const json& at = town.object(zone)->at("position");
-        std::ostringstream line;
-        line << R"({"frame": )" << frame << R"(, "teleport": "Carros/Carro01", "position": [)" << at[0].get<float>()
-             << ", 0.1, " << at[2].get<float>() << "]}\n";
-        return line.str();
-    };
-    const auto d = run(R"({"frame": 5, "click": "Garagem/Bonus"}
-{"frame": 6, "click": "Garagem/Proximo"}
-{"frame": 8, "click": "Garagem/Comprar"}
-{"frame": 12, "click": "Garagem/Começar"}
-)" + teleport(14, "Zonas/Entregador") + R"({"frame": 20, "click": "HUD/Trabalhos/IniciarEntregador"}
-)" + teleport(22, "Zonas/Correios"),
+    auto zone = [&](const std::string& path) { return town.object(path)->at("position"); };
+    const auto d = run(std::string(buy_car_one) + teleport(14, "Carros/Carro01", zone("Zonas/Entregador")) +
+                           R"({"frame": 20, "click": "HUD/Trabalhos/IniciarEntregador"}
+)" + teleport(22, "Carros/Carro01", zone("Zonas/Correios")),
                        30, "11,21");
     ASSERT_EQ(d.size(), 3u);
     EXPECT_TRUE(active(d[0], "Garagem/AvisoCompra/Texto")) << "the purchase is confirmed";

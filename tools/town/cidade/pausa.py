@@ -74,7 +74,7 @@ def _controles():
     def coluna(nome, titulo, linhas, x):
         return {"name": nome, "components": [layout((0.5, 1), (360, 380), (x, -80), pivot=(0.5, 1))], "children": [
             texto("Titulo", titulo, 22, layout((0.5, 1), (360, 30), (0, 0), pivot=(0.5, 1), alinhamento="MiddleLeft")),
-            texto("Lista", linhas, 18, layout((0.5, 1), (360, 340), (0, -38), pivot=(0.5, 1), alinhamento="UpperLeft"),
+            texto("Lista", linhas, 20, layout((0.5, 1), (360, 340), (0, -38), pivot=(0.5, 1), alinhamento="UpperLeft"),
                   cor=TITULO)]}
     return painel("Controles", layout((0.5, 0.5), (800, 500)), FUNDO, [
         texto("Titulo", "Controles", 34, layout((0.5, 1), (760, 50), (0, -16), pivot=(0.5, 1))),
