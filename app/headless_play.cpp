@@ -2,6 +2,7 @@
 #include "app/demo_autopilot.h"
 #include "app/offscreen_pictures.h"
 #include "app/session_recorder.h"
+#include "app/temporary_folder.h"
 #include "engine/core/log.h"
 #include "engine/platform/number_format.h"
 #include "engine/render/opengl/renderer.h"
@@ -19,25 +20,6 @@ namespace av {
 namespace {
 
 constexpr double frame_step = 1.0 / 60.0;
-
-// A folder of the run's own for its preference store, so that the demo never
-// spends a real player's savings. It goes with the run.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string name = (std::filesystem::temp_directory_path() / "avenida-demo-XXXXXX").string();
-        if (mkdtemp(name.data()))
-            path = name;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 std::string seconds_text(double seconds)
 {
@@ -107,7 +89,7 @@ int play_headless(const HeadlessPlayOptions& options)
     SessionOptions session = options.session;
     session.seeded = true; // without --seed, seed 0: the demo repeats itself
     if (!session.prefs) {
-        temporary.emplace();
+        temporary.emplace("avenida-demo");
         session.prefs = temporary->path / "preferences.db";
     }
     std::cout << "preferences: " << session.prefs->string()
@@ -115,6 +97,7 @@ int play_headless(const HeadlessPlayOptions& options)
 
     NullRenderer null_renderer; // outlives the session's world
     GameSession game(session);
+    const auto preferences_at_start = game.preferences().entries(); // what a recording replays from
     World& world = game.world();
     world.add_system(null_renderer);
     Pictures pictures(options);
@@ -127,7 +110,8 @@ int play_headless(const HeadlessPlayOptions& options)
     Autopilot autopilot(world);
     std::optional<SessionRecorder> recorder;
     if (options.record) {
-        recorder.emplace(RecordingHeader{options.scene, session.seed, {options.picture_width, options.picture_height}, session.developer_keys});
+        recorder.emplace(RecordingHeader{options.scene, session.seed, {options.picture_width, options.picture_height},
+                                         session.developer_keys, preferences_at_start});
         if (std::string error; !recorder->write_to(*options.record, error)) {
             std::cerr << "avenida play: " << error << "\n";
             return 2;

@@ -1,9 +1,11 @@
 #include "app/headless_runner.h"
 #include "app/offscreen_pictures.h"
 #include "app/option_values.h"
-#include "app/session_state.h"
+#include "app/script_player.h"
+#include "app/temporary_folder.h"
 #include "engine/app/ui_input.h"
 #include "engine/core/log.h"
+#include "engine/platform/preference_store.h"
 #include "engine/render/opengl/renderer.h"
 #include "engine/scene/state_dump.h"
 #include "engine/ui/rect_layout.h"
@@ -17,23 +19,13 @@
 namespace av {
 namespace {
 
-// An object by path in any scene, active or not.
-GameObject* object_at(World& world, const std::string& path)
-{
-    GameObject* found = nullptr;
-    world.for_each_object([&](GameObject& o) {
-        if (!found && o.path() == path)
-            found = &o;
-    });
-    return found;
-}
-
 class Runner {
 public:
     Runner(const RunOptions& options, std::vector<ScriptEvent> events)
-        : m_options(options), m_events(std::move(events)), m_session(options.session)
+        : m_options(options), m_session(options.session),
+          m_script(m_session.world(), m_pointer, {options.screen_width, options.screen_height}, std::move(events),
+                   options.dt)
     {
-        m_pointer.set_window_size(options.screen_width, options.screen_height);
         // On-screen pedals are held while a script's pointer holds their button.
         set_held_query([this](const Button& button) { return m_pointer.held(button); });
     }
@@ -60,23 +52,11 @@ public:
         Json dumps = Json::array();
         std::size_t next_event = 0;
         unsigned long long frames_run = 0;
-        double step = m_options.dt;
         for (unsigned long long frame = 1; frame <= m_options.frames && !world.quit_requested(); ++frame) {
-            std::vector<const ScriptEvent*> checks;
-            for (; next_event < m_events.size() && m_events[next_event].frame == frame; ++next_event) {
-                const ScriptEvent& e = m_events[next_event];
-                if (e.kind == ScriptEvent::Kind::Step)
-                    step = e.step;
-                else if (e.kind == ScriptEvent::Kind::State)
-                    checks.push_back(&e);
-                else
-                    apply(e);
-            }
-            release_held_keys(frame);
-            world.frame(step);
+            m_script.before_frame(frame);
+            world.frame(m_script.step());
             frames_run = frame;
-            for (const ScriptEvent* check : checks)
-                compare(*check);
+            check();
             for (const Screenshot& shot : m_options.screenshots)
                 if (shot.frame == frame)
                     take(shot);
@@ -128,173 +108,31 @@ private:
     Json snapshot()
     {
         Json state = dump_state(m_session.world());
-        state["notes"] = m_notes;
+        state["notes"] = m_script.notes();
         return state;
     }
 
-    // A recording's state line against the replay's state after the same frame; the
+    // A recording's state lines against the replay's state after the same frame; the
     // first difference is told, and the run goes on to its dump.
-    void compare(const ScriptEvent& recorded)
+    void check()
     {
-        if (m_diverged)
-            return;
-        const std::string difference = state_difference(recorded.state, session_state(m_session.world()));
-        if (difference.empty())
+        const ScriptEvent* line = nullptr;
+        const std::string difference = m_script.check_after_frame(line);
+        if (m_diverged || difference.empty())
             return;
         m_diverged = true;
-        std::cerr << m_options.script->string() << ":" << recorded.line << ": the replay diverged by frame "
-                  << recorded.frame << ": " << difference << "\n";
-    }
-
-    void note(const ScriptEvent& e, const std::string& what)
-    {
-        m_notes.push_back("frame " + std::to_string(e.frame) + " (script line " + std::to_string(e.line) +
-                          "): " + what);
-    }
-
-    template <class T> T* widget(const ScriptEvent& e)
-    {
-        GameObject* o = object_at(m_session.world(), e.target);
-        if (!o) {
-            note(e, "no object \"" + e.target + "\"");
-            return nullptr;
-        }
-        T* w = o->get_component<T>();
-        if (!w)
-            note(e, "\"" + e.target + "\" has no " + T::type_name());
-        return w;
-    }
-
-    void apply(const ScriptEvent& e)
-    {
-        World& world = m_session.world();
-        Keyboard& keys = world.keyboard();
-        switch (e.kind) {
-        case ScriptEvent::Kind::KeyDown: keys.press(e.target); break;
-        case ScriptEvent::Kind::KeyUp: keys.release(e.target); break;
-        case ScriptEvent::Kind::KeyHeld:
-            keys.press(e.target);
-            m_held.push_back({e.target, e.frame + static_cast<unsigned long long>(e.frames)});
-            break;
-        case ScriptEvent::Kind::Click:
-            if (Button* b = widget<Button>(e)) {
-                Ref<Button> ref(b);
-                world.queue_input([this, ref, e] {
-                    if (Button* live = ref.get(); !live || !live->click())
-                        note(e, "the click on \"" + e.target + "\" reached nothing: the button is inactive, disabled or not interactable");
-                });
-            }
-            break;
-        case ScriptEvent::Kind::Slider:
-            if (Slider* s = widget<Slider>(e)) {
-                Ref<Slider> ref(s);
-                const float value = e.value;
-                world.queue_input([ref, value] {
-                    if (Slider* live = ref.get(); live && live->is_active_and_enabled())
-                        live->set_value(value);
-                });
-            }
-            break;
-        case ScriptEvent::Kind::Drag:
-            if (Slider* s = widget<Slider>(e))
-                drag(e, *s);
-            break;
-        case ScriptEvent::Kind::PointerDown:
-        case ScriptEvent::Kind::PointerMove:
-        case ScriptEvent::Kind::PointerUp:
-            if (e.window)
-                resize(*e.window);
-            if (e.kind == ScriptEvent::Kind::PointerDown)
-                m_pointer.pointer_down(e.pointer, e.point);
-            else if (e.kind == ScriptEvent::Kind::PointerMove)
-                m_pointer.pointer_move(e.pointer, e.point);
-            else
-                m_pointer.pointer_up(e.pointer, e.point);
-            break;
-        case ScriptEvent::Kind::Typed: m_pointer.text(e.target); break;
-        case ScriptEvent::Kind::FieldKey: m_pointer.key(e.target); break;
-        case ScriptEvent::Kind::FocusLost: m_pointer.release_all(); break;
-        case ScriptEvent::Kind::Resize: resize(e.size); break;
-        case ScriptEvent::Kind::Gamepad: *world.gamepad().axis(e.target) = e.value; break;
-        case ScriptEvent::Kind::Download:
-        case ScriptEvent::Kind::Step:
-        case ScriptEvent::Kind::State: break;
-        case ScriptEvent::Kind::Type:
-            if (InputField* f = widget<InputField>(e)) {
-                Ref<InputField> ref(f);
-                const std::string text = e.text;
-                world.queue_input([ref, text] {
-                    if (InputField* live = ref.get(); live && live->is_active_and_enabled())
-                        live->text = text;
-                });
-            }
-            break;
-        case ScriptEvent::Kind::Move:
-        case ScriptEvent::Kind::Teleport: {
-            GameObject* o = object_at(world, e.target);
-            if (!o) {
-                note(e, "no object \"" + e.target + "\"");
-                break;
-            }
-            if (e.kind == ScriptEvent::Kind::Move)
-                o->transform.set_position(o->transform.position() + e.vector);
-            else {
-                o->transform.set_position(e.vector);
-                if (e.rotation)
-                    o->transform.set_rotation(euler(*e.rotation));
-            }
-            break;
-        }
-        }
-    }
-
-    // A drag as the player's pointer makes it on the run's screen: pressed at the slider's
-    // centre, moved to `to` along it and let go, through the windowed game's own pointer
-    // handling, so a slider that something covers is not moved.
-    void drag(const ScriptEvent& e, const Slider& slider)
-    {
-        const auto elements = layout_ui(m_session.world(), static_cast<float>(m_screen.width),
-                                        static_cast<float>(m_screen.height));
-        const UiElement* element = find_element(elements, slider.game_object());
-        if (!element) {
-            note(e, "\"" + e.target + "\" is not on the screen");
-            return;
-        }
-        const ScreenRect& r = element->rect;
-        const Vec2 to(r.x + e.value * r.width, r.center().y);
-        m_pointer.pointer_down(0, r.center());
-        m_pointer.pointer_move(0, to);
-        m_pointer.pointer_up(0, to);
-    }
-
-    // The pointer's screen; screenshots keep the run's size.
-    void resize(Size size)
-    {
-        m_screen = size;
-        m_pointer.set_window_size(size.width, size.height);
-    }
-
-    void release_held_keys(unsigned long long frame)
-    {
-        std::erase_if(m_held, [&](const auto& h) {
-            if (h.second > frame)
-                return false;
-            m_session.world().keyboard().release(h.first);
-            return true;
-        });
+        std::cerr << m_options.script->string() << ":" << line->line << ": the replay diverged by frame " << line->frame
+                  << ": " << difference << "\n";
     }
 
     const RunOptions& m_options;
-    std::vector<ScriptEvent> m_events;
     NullRenderer m_null_renderer; // outlives the session's world
     GameSession m_session;
     std::unique_ptr<OffscreenPictures> m_pictures;
     UiInput m_pointer{m_session.world()};
-    Size m_screen{m_options.screen_width, m_options.screen_height};
+    ScriptPlayer m_script;
     bool m_screenshot_failed = false;
     bool m_diverged = false;
-    std::vector<std::pair<std::string, unsigned long long>> m_held; // key, first frame it is no longer held
-    std::vector<std::string> m_notes;
 };
 
 std::string screenshots_within(const RunOptions& o)
@@ -431,6 +269,7 @@ int run_headless(const RunOptions& given)
 {
     RunOptions options = given;
     std::vector<ScriptEvent> events;
+    std::optional<TemporaryFolder> replay_store;
     if (options.script) {
         ParsedScript script = read_script(*options.script);
         if (!script.error.empty()) {
@@ -438,9 +277,19 @@ int run_headless(const RunOptions& given)
             return 2;
         }
         events = std::move(script.events);
-        if (script.recording)
+        if (script.recording) {
+            if (options.session.prefs) {
+                std::cerr << "avenida run: a recording replays on a preference store of its own, as the session "
+                             "began (--prefs is for scripts)\n";
+                return 2;
+            }
             replay_settings(*script.recording, events, options);
-        else if (options.scene == "-") {
+            replay_store.emplace("avenida-replay");
+            options.session.prefs = replay_store->path / "preferences.db";
+            PreferenceStore store(*options.session.prefs);
+            for (auto& [key, value] : script.recording->preferences)
+                store.set_float(key, value);
+        } else if (options.scene == "-") {
             std::cerr << options.script->string() << ": not a recording (its first line is no recording header), so "
                       << "the scene \"-\" names none\n";
             return 2;

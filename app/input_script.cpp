@@ -213,7 +213,8 @@ std::string read_header(const Json& j, RecordingHeader& h)
     if (j["recording"] != 1)
         return "expected \"recording\": 1, the only version there is";
     for (auto& [key, value] : j.items())
-        if (key != "recording" && key != "scene" && key != "seed" && key != "window" && key != "dev_keys")
+        if (key != "recording" && key != "scene" && key != "seed" && key != "window" && key != "dev_keys" &&
+            key != "preferences")
             return "unknown key \"" + key + "\" for a recording's header";
     if (!j.contains("scene") || !j["scene"].is_string() || j["scene"].get<std::string>().empty())
         return "expected \"scene\": the scene the recording starts in";
@@ -224,6 +225,15 @@ std::string read_header(const Json& j, RecordingHeader& h)
     if (j.contains("dev_keys") && !j["dev_keys"].is_boolean())
         return "expected \"dev_keys\": true or false";
     h.developer_keys = j.value("dev_keys", false);
+    if (j.contains("preferences")) {
+        if (!j["preferences"].is_object())
+            return "expected \"preferences\": {\"KEY\": VALUE, ...}, the preference store as the session began";
+        for (auto& [key, value] : j["preferences"].items()) {
+            if (!value.is_number() || !std::isfinite(value.get<float>()))
+                return "expected \"preferences\": a number for \"" + key + "\"";
+            h.preferences.emplace_back(key, value.get<float>());
+        }
+    }
     h.scene = j["scene"].get<std::string>();
     h.seed = j["seed"].get<unsigned long long>();
     return "";

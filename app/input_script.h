@@ -11,7 +11,8 @@
 //   {"frame": 8, "teleport": "Player", "position": [1, 0, 2], "rotation": [0, 90, 0]}
 // What a recording of a played session adds (docs/headless.md):
 //   {"recording": 1, "scene": "menu", "seed": 7, "window": [1280, 720]}   its first line
-//                                          ("dev_keys": true when played with --dev-keys)
+//                                          ("dev_keys": true when played with --dev-keys;
+//                                          "preferences": {KEY: VALUE} the store as it began)
 //   {"frame": 1, "dt": 0.0166}             the frame step from this frame on
 //   {"frame": 9, "pointer_down": [640, 360], "window": [1280, 720]}   also _move, _up;
 //                                          "pointer": N for a finger (0, the mouse, when absent)
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace av {
@@ -67,6 +69,7 @@ struct RecordingHeader {
     unsigned long long seed = 0;
     Size window;
     bool developer_keys = false; // "dev_keys": true, played with --dev-keys
+    std::vector<std::pair<std::string, float>> preferences; // the store's keys as the session began
 };
 
 struct ParsedScript {

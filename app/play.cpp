@@ -127,7 +127,8 @@ bool play_windowed(const PlayOptions& o, std::string& error, int& exit_code)
     if (!window.open(options, error))
         return false;
     const DrawableSize size = window.window().drawable_size();
-    SessionRecorder recorder({o.demo.scene, session.seed, {size.width, size.height}, session.developer_keys});
+    SessionRecorder recorder(
+        {o.demo.scene, session.seed, {size.width, size.height}, session.developer_keys, game.preferences().entries()});
     exit_code = 0;
     if (o.demo.record && !recorder.write_to(*o.demo.record, error)) {
         std::cerr << "avenida play: " << error << "\n";

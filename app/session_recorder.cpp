@@ -19,6 +19,12 @@ std::string header_line(const RecordingHeader& h)
     Line l{{"recording", 1}, {"scene", h.scene}, {"seed", h.seed}, {"window", size_json(h.window.width, h.window.height)}};
     if (h.developer_keys)
         l["dev_keys"] = true;
+    if (!h.preferences.empty()) {
+        Line preferences = Line::object();
+        for (auto& [key, value] : h.preferences)
+            preferences[key] = value;
+        l["preferences"] = preferences;
+    }
     return l.dump();
 }
 

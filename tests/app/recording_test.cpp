@@ -4,6 +4,7 @@
 #include "app/session_recorder.h"
 #include "app/session_state.h"
 #include "engine/app/game_window.h"
+#include "engine/platform/preference_store.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/render/opengl/renderer.h"
 #include "tests/support/runner.h"
@@ -75,6 +76,7 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
     options.log_file = dir.path / "janela.log";
     options.seed = 11;
     options.seeded = true;
+    PreferenceStore(*options.prefs).set_float("Dinheiro", 50000.0f); // the player's savings, which the replay starts from
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); // the off-screen window never has the focus
     Json played_start, played_end;
     {
@@ -82,8 +84,8 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
         std::string error;
         if (!p.window.open(WindowOptions::hidden(640, 360), error))
             GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+        SessionRecorder recorder({town, 11, {640, 360}, false, p.game.preferences().entries()});
         ASSERT_TRUE(p.game.scenes().load_now(town).empty());
-        SessionRecorder recorder({town, 11, {640, 360}});
         ASSERT_TRUE(recorder.write_to(file, error)) << error;
         recorder.attach_to(p.window, p.game.world());
         p.frames(3);
@@ -111,6 +113,7 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
         recorder.finish(p.game.world());
         played_end = session_state(p.game.world());
     }
+    EXPECT_EQ(played_start["balance"], 50000);
     ASSERT_TRUE(played_end["car"].is_object()) << played_end.dump();
     EXPECT_GT(std::abs(played_end["car"]["position"][2].get<float>() - played_start["car"]["position"][2].get<float>()), 3.0f)
         << "the car was driven";
@@ -122,9 +125,8 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
     std::string dumps[2];
     for (int i = 0; i < 2; ++i) {
         const auto dump = dir.path / ("d" + std::to_string(i) + ".json");
-        const RunResult r = run_avenida("run - --script " + file.string() + " --prefs " +
-                                        (dir.path / ("r" + std::to_string(i) + ".db")).string() + " --log " +
-                                        (dir.path / "replay.log").string() + " --dump " + dump.string());
+        const RunResult r = run_avenida("run - --script " + file.string() + " --log " + (dir.path / "replay.log").string() +
+                                        " --dump " + dump.string());
         ASSERT_EQ(r.exit_code, 0) << r.output;
         dumps[i] = read_file(dump);
     }

@@ -142,7 +142,7 @@ TEST_F(RunnerTest, ARecordingReplaysInItsSceneAndSaysWhereItsStateDiverged)
                              "{\"frame\": 2, \"pointer_down\": [640, 360], \"window\": [1280, 720]}\n"
                              "{\"frame\": 2, \"pointer_up\": [640, 360], \"window\": [1280, 720]}\n";
     auto good = dir.file("bom.jsonl", head + "{\"frame\": 5, \"state\": {\"balance\": 35000}}\n");
-    run("run - --script " + good.string() + " --prefs " + (dir.path / "a.db").string() + " --dump " + (dir.path / "d").string());
+    run("run - --script " + good.string() + " --dump " + (dir.path / "d").string());
     ASSERT_EQ(last_exit, 0);
     const Dump dump = Dump::last_of(dir.path / "d");
     EXPECT_EQ(dump.state["frame"], 5) << "to its last frame";
@@ -150,8 +150,7 @@ TEST_F(RunnerTest, ARecordingReplaysInItsSceneAndSaysWhereItsStateDiverged)
 
     auto bad = dir.file("desvio.jsonl", head + "{\"frame\": 3, \"state\": {\"balance\": 35000}}\n"
                                                "{\"frame\": 5, \"state\": {\"balance\": 70000}}\n");
-    const std::string out = run("run - --script " + bad.string() + " --frames 8 --prefs " + (dir.path / "b.db").string() +
-                                " --dump " + (dir.path / "d2").string());
+    const std::string out = run("run - --script " + bad.string() + " --frames 8 --dump " + (dir.path / "d2").string());
     EXPECT_EQ(last_exit, 3);
     EXPECT_NE(out.find(bad.string() + ":6: the replay diverged by frame 5: balance: recorded 70000, replayed 35000"),
               std::string::npos)
@@ -169,10 +168,10 @@ TEST_F(RunnerTest, ADamagedLineOfARecordingStopsTheReplayWithItsLineNumber)
     auto damaged = dir.file("gravacao.jsonl", "{\"recording\": 1, \"scene\": \"" + scene.string() +
                                                   "\", \"seed\": 4, \"window\": [1280, 720]}\n"
                                                   "{\"frame\": 1, \"dt\": 0.02}\n{\"frame\": 2, \"gamepad\": \"st");
-    const std::string out = run("run - --script " + damaged.string() + " --prefs " + (dir.path / "p.db").string());
+    const std::string out = run("run - --script " + damaged.string() + " --dump " + (dir.path / "d").string());
     EXPECT_EQ(last_exit, 2);
     EXPECT_NE(out.find(damaged.string() + ":3: malformed JSON"), std::string::npos) << out;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "p.db")) << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "d")) << "nothing ran";
 }
 
 TEST_F(RunnerTest, ABrokenSceneIsReportedAndNotRun)

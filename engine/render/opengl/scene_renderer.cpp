@@ -383,10 +383,16 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
         s.near = std::max(camera->near_clip, 0.01f);
         s.far = std::min(camera->far_clip, preset.draw_distance);
         s.fov = camera->field_of_view;
-        s.view = camera->view();
         s.projection = camera->projection(s.aspect, s.far);
-        s.eye = camera->transform().position();
-        s.forward = camera->transform().forward();
+        if (view_pose) {
+            s.eye = view_pose->eye;
+            s.forward = view_pose->rotation * world_forward;
+            s.view = glm::lookAtLH(s.eye, s.eye + s.forward, view_pose->rotation * world_up);
+        } else {
+            s.view = camera->view();
+            s.eye = camera->transform().position();
+            s.forward = camera->transform().forward();
+        }
         sky = camera->background;
     } else {
         s.far = std::min(1000.0f, preset.draw_distance);

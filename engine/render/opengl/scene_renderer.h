@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,6 +50,14 @@ public:
     // Only the CPU work of a frame: gathering, culling, batching.
     void prepare(World& world, int width, int height, const QualityPreset& preset, ShadowSetting shadows);
     const SceneStats& stats() const { return m_stats; }
+
+    // A pose of its own in place of the main camera's (a replay's free camera); the
+    // camera's lens and sky stay.
+    struct ViewPose {
+        Vec3 eye{0.0f};
+        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    std::optional<ViewPose> view_pose;
 
     // The floor that a benchmark sets the renderer against: the last frame's items
     // merged, in world space, into one vertex buffer per material, and drawn from then
