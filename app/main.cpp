@@ -41,6 +41,8 @@ Options of play (see docs/headless.md):
                         "t" takes it away, "b" at the dealer clears every purchase
   --record FILE         write the session as a recording for
                         run - --script FILE (F9 in the game saves one too)
+  --replay FILE         show a recording in the window: space pauses, 1, 2
+                        and 4 set the speed, C frees the camera
 Options of the headless demo:
   --pictures DIR        where its pictures go (default: the user's state
                         folder, avenida/demo/)

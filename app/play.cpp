@@ -3,6 +3,7 @@
 #include "app/headless_play.h"
 #include "app/option_values.h"
 #include "app/session_recorder.h"
+#include "app/watch_recording.h"
 #include "engine/app/game_window.h"
 #include "engine/core/log.h"
 
@@ -18,6 +19,7 @@ struct PlayOptions {
     HeadlessPlayOptions demo; // its session, first scene and recording serve the window too
     bool headless = false;
     bool fullscreen = false;
+    std::optional<std::filesystem::path> replay; // a recording to watch
 };
 
 // Where F9 saves the session: the state folder's "recordings", named by the local time.
@@ -99,6 +101,10 @@ std::string parse_play_options(const std::vector<std::string>& args, PlayOptions
             if (!value())
                 return "--record needs a file";
             o.demo.record = v;
+        } else if (a == "--replay") {
+            if (!value())
+                return "--replay needs a recording";
+            o.replay = v;
         } else if (a == "--time-limit") {
             if (!value() || !parse_number(v, seconds) || !(seconds > 0))
                 return "--time-limit needs game seconds, more than 0";
@@ -156,6 +162,8 @@ int play(const std::vector<std::string>& args)
         std::cerr << "avenida play: " << problem << " (avenida --help lists the options)\n";
         return 2;
     }
+    if (options.replay)
+        return watch_recording(*options.replay, options.demo.session, options.fullscreen);
     if (!options.headless && display_available()) {
         std::string error;
         int exit_code = 0;

@@ -148,11 +148,17 @@ bool GameWindow::frame(float seconds)
     m_world.frame(seconds);
     if (after_world_frame)
         after_world_frame();
+    draw(seconds);
+    return !m_world.quit_requested();
+}
+
+void GameWindow::draw(float seconds)
+{
+    const DrawableSize size = m_window->drawable_size();
     m_clock += seconds;
     m_renderer->set_interaction(m_ui.interaction(), static_cast<float>(m_clock));
     m_renderer->render(m_world, size.width, size.height);
     m_window->swap();
-    return !m_world.quit_requested();
 }
 
 double GameWindow::step_after(double real_seconds, double& carry)

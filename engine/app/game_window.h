@@ -45,6 +45,8 @@ public:
     // One frame of `seconds`: events, the world's frame, the picture. False once the
     // player has closed the window.
     bool frame(float seconds);
+    // The picture of the world as it is, `seconds` of real time after the last one.
+    void draw(float seconds);
     // One SDL event, as the frame reads them.
     void handle(const SDL_Event& event);
     bool closed() const { return m_closed; }
