@@ -173,6 +173,19 @@ TEST_F(TownFlowTest, TheMenuAsksFirstWhileAJobRuns)
     EXPECT_EQ(d[2].state["class_values"]["Time.timeScale"], 1);
 }
 
+// Without the money, the dealer says so under the price, and the line goes away by
+// itself after four seconds.
+TEST_F(TownFlowTest, TheNotEnoughMoneyLineHidesItself)
+{
+    const auto d = run(R"({"frame": 6, "click": "Garagem/Proximo"}
+{"frame": 8, "click": "Garagem/Comprar"})",
+                       260, "10,245");
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_TRUE(active(d[0], "Garagem/SemDinheiro/Aviso01"));
+    EXPECT_TRUE(active(d[1], "Garagem/SemDinheiro/Aviso01"));
+    EXPECT_FALSE(active(d[2], "Garagem/SemDinheiro/Aviso01"));
+}
+
 // Trees and lamp posts are on only round the car: they come on where it goes and go
 // off where it left.
 TEST_F(TownFlowTest, TheStreetPropsFollowTheCar)
