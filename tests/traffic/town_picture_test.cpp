@@ -129,6 +129,14 @@ TEST(TownPictureTest, TheMinimapAndTheGuideShowAndNothingOfTheHudCoversTheBay)
         {"toward the mail destination", 100, "Destinos/Correios/Marca", "[200, 0.1, 142.5]", {77, 242, 115}},
     };
     enum Variant { WithHud, Bare, Unmarked };
+    // The job's buttons over the speedometer, 110 canvas units up, 56 high, with a
+    // label of 21: in the zone, and in the destination.
+    struct Label {
+        const char* what;
+        int frame;
+        float width;
+    };
+    const Label labels[] = {{"Aceitar entrega dos Correios", 57, 340}, {"Entregar encomenda (R$ 1.500)", 110, 400}};
     const auto script = [&](Variant v) {
         std::ostringstream s;
         const auto teleport = [&](int frame, const std::string& path, const std::string& where) {
@@ -140,6 +148,9 @@ TEST(TownPictureTest, TheMinimapAndTheGuideShowAndNothingOfTheHudCoversTheBay)
         teleport(50, "Carros/Carro00", R"("position": [57.5, 0.1, 99], "rotation": [0, 0, 0])");
         s << R"({"frame": 58, "click": "HUD/Trabalhos/IniciarCorreios"})" << "\n";
         teleport(60, "Carros/Carro00", R"("position": [170, 0.1, 150], "rotation": [0, 90, 0])");
+        // With the HUD, on into the destination, where the job's button shows.
+        if (v == WithHud)
+            teleport(moments[1].frame + 1, "Carros/Carro00", R"("position": [199, 0.1, 142.5], "rotation": [0, 90, 0])");
         for (const Moment& m : moments) {
             if (v == WithHud)
                 continue;
@@ -160,15 +171,23 @@ TEST(TownPictureTest, TheMinimapAndTheGuideShowAndNothingOfTheHudCoversTheBay)
         const auto picture = [&](Variant v, const Moment& m) {
             return dir.path / (w.size() + "_" + std::to_string(v) + "_" + std::to_string(m.frame) + ".png");
         };
+        const auto label_picture = [&](const Label& l) {
+            return dir.path / (w.size() + "_label_" + std::to_string(l.frame) + ".png");
+        };
         // The three runs at once: they share nothing but the scene.
         std::vector<std::future<RunResult>> runs;
         for (Variant v : {WithHud, Bare, Unmarked}) {
             std::string options = " --dump " + (dir.path / (w.size() + std::to_string(v) + ".json")).string();
             for (const Moment& m : moments)
                 options += " --screenshot " + std::to_string(m.frame) + ":" + picture(v, m).string();
+            if (v == WithHud)
+                for (const Label& l : labels)
+                    options += " --screenshot " + std::to_string(l.frame) + ":" + label_picture(l).string();
+            const int frames = v == WithHud ? labels[1].frame : moments[1].frame;
             runs.push_back(std::async(std::launch::async, run_avenida,
-                                      "run cidade --frames " + std::to_string(moments[1].frame) + " --locale pt_BR --script " +
-                                          script(v).string() + " --dump-at " + std::to_string(moments[0].frame) +
+                                      "run cidade --frames " + std::to_string(frames) + " --locale pt_BR --script " +
+                                          script(v).string() + " --dump-at " + std::to_string(moments[0].frame) + "," +
+                                          std::to_string(moments[1].frame) +
                                           " --prefs " + (dir.path / (w.size() + std::to_string(v) + ".db")).string() +
                                           " --log " + (dir.path / (w.size() + std::to_string(v) + ".txt")).string() +
                                           options + " --screen-size " + w.size()));
@@ -210,6 +229,23 @@ TEST(TownPictureTest, TheMinimapAndTheGuideShowAndNothingOfTheHudCoversTheBay)
             const int half = static_cast<int>(35 * s);
             EXPECT_GT(pixels_like(hud, cx - half, cy - half, cx + half, cy + half, m.arrow), static_cast<int>(400 * s * s))
                 << "the guide's arrow";
+        }
+        // Each label on one line: its white letters span the height of one line.
+        for (const Label& l : labels) {
+            SCOPED_TRACE(l.what);
+            Png png;
+            ASSERT_TRUE(png.load(label_picture(l)));
+            const float s = w.scale();
+            const int x0 = w.width / 2 - static_cast<int>(l.width * 0.5f * s) + 4, x1 = w.width - x0;
+            const int y0 = w.height - static_cast<int>(166 * s) + 2, y1 = w.height - static_cast<int>(110 * s) - 2;
+            int top = y1, bottom = y0;
+            for (int y = y0; y < y1; ++y)
+                if (png.bright_pixels(x0, y, x1, y + 1) >= 2) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            ASSERT_LT(top, bottom) << "the label shows";
+            EXPECT_LT(bottom - top, static_cast<int>(21 * 1.5f * s)) << "one line";
         }
     }
 }
