@@ -115,7 +115,7 @@ def hud(carros, trabalhos, otimizados):
             {"type": "Text", "text": "R$ 0", "font_size": 36, "color": [0.55, 1, 0.6]},
             {"type": "Dinheiro", "MoneyUI": "HUD/Dinheiro"}]},
         pausa.botao_pausa(layout((1, 1), (140, 48), (-MAPA - 36, -20), pivot=(1, 1))),
-        guia(),
+        guia(),  # before the minimap, which draws the route the guide works out that frame
         minimapa(),
     ] + carro(carros) + [
         direcao(),
