@@ -189,12 +189,18 @@ void SessionRecorder::finish(World& world)
 void SessionRecorder::attach_to(GameWindow& window, World& world, std::function<void()> on_f9)
 {
     window.ui().set_observer([this](const UiEvent& e) { ui(e); });
-    window.before_world_frame = [this, &world, on_f9 = std::move(on_f9)](double step) {
+    // F9 saves the session once its frame has run, so that the saved state is the one
+    // its replay reaches.
+    auto save_now = std::make_shared<bool>(false);
+    window.before_world_frame = [this, &world, save_now](double step) {
         before_frame(world, step);
-        if (on_f9 && world.keyboard().key_down("f9"))
+        *save_now = world.keyboard().key_down("f9");
+    };
+    window.after_world_frame = [this, &world, save_now, on_f9 = std::move(on_f9)] {
+        after_frame(world);
+        if (*save_now && on_f9)
             on_f9();
     };
-    window.after_world_frame = [this, &world] { after_frame(world); };
 }
 
 bool SessionRecorder::save(const std::filesystem::path& file, World& world, std::string& error) const

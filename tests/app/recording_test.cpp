@@ -70,7 +70,7 @@ private:
 TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessToItsState)
 {
     TempDir dir;
-    const auto file = dir.path / "sessao.jsonl";
+    const auto file = dir.path / "sessao.jsonl", saved = dir.path / "f9.jsonl";
     SessionOptions options;
     options.prefs = dir.path / "janela.db";
     options.log_file = dir.path / "janela.log";
@@ -87,7 +87,10 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
         SessionRecorder recorder({town, 11, {640, 360}, false, p.game.preferences().entries()});
         ASSERT_TRUE(p.game.scenes().load_now(town).empty());
         ASSERT_TRUE(recorder.write_to(file, error)) << error;
-        recorder.attach_to(p.window, p.game.world());
+        recorder.attach_to(p.window, p.game.world(), [&] {
+            std::string failed;
+            EXPECT_TRUE(recorder.save(saved, p.game.world(), failed)) << failed;
+        });
         p.frames(3);
         p.click("Garagem/Começar");
         p.frames(30);
@@ -98,6 +101,9 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
         p.key(SDL_KEYUP, SDLK_a);
         p.frames(1);
         p.key(SDL_KEYUP, SDLK_w);
+        p.key(SDL_KEYDOWN, SDLK_F9); // the session so far, saved as a recording of its own
+        p.frames(1);
+        p.key(SDL_KEYUP, SDLK_F9);
         SDL_SetWindowSize(p.window.window().handle(), 800, 450);
         p.frames(5);
         VirtualController pad;
@@ -131,8 +137,12 @@ TEST(Recording, AWindowsSessionOfClicksKeysAResizeAndAControllerReplaysHeadlessT
         dumps[i] = read_file(dump);
     }
     EXPECT_EQ(dumps[0], dumps[1]);
-    EXPECT_EQ(Dump::last_of(dir.path / "d0.json").state["frame"], 240) << "to the recording's last frame";
-    EXPECT_NE(recording.rfind("{\"frame\":240,\"state\":"), std::string::npos) << "its state at the end, which the replay met";
+    const RunResult f9 = run_avenida("run - --script " + saved.string() + " --log " + (dir.path / "replay.log").string() +
+                                     " --dump " + (dir.path / "f9.json").string());
+    EXPECT_EQ(f9.exit_code, 0) << f9.output;
+    EXPECT_EQ(Dump::last_of(dir.path / "f9.json").state["frame"], 125) << "to the frame F9 went down in";
+    EXPECT_EQ(Dump::last_of(dir.path / "d0.json").state["frame"], 241) << "to the recording's last frame";
+    EXPECT_NE(recording.rfind("{\"frame\":241,\"state\":"), std::string::npos) << "its state at the end, which the replay met";
 }
 
 }
