@@ -34,6 +34,7 @@ public:
     World& world() { return m_world; }
     SceneManager& scenes() { return *m_scenes; }
     PreferenceStore& preferences() { return *m_preferences; }
+    Downloader& downloads() { return *m_downloads; }
 
 private:
     std::unique_ptr<PreferenceStore> m_preferences;

@@ -117,6 +117,7 @@ int play_headless(const HeadlessPlayOptions& options)
             return 2;
         }
         autopilot.on_click = [&](const std::string& path) { recorder->click(path); };
+        game.downloads().on_delivered = [&](const Download& d) { recorder->download(d.url()); };
         std::cout << "recording: " << options.record->string() << "\n";
     }
     const auto wall_start = std::chrono::steady_clock::now();

@@ -24,7 +24,7 @@ public:
     Runner(const RunOptions& options, std::vector<ScriptEvent> events)
         : m_options(options), m_session(options.session),
           m_script(m_session.world(), m_pointer, {options.screen_width, options.screen_height}, std::move(events),
-                   options.dt)
+                   options.dt, m_session.downloads())
     {
         // On-screen pedals are held while a script's pointer holds their button.
         set_held_query([this](const Button& button) { return m_pointer.held(button); });

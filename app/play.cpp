@@ -148,6 +148,7 @@ bool play_windowed(const PlayOptions& o, std::string& error, int& exit_code)
         return true;
     }
     recorder.attach_to(window, world, [&] { save(recorder, world); });
+    game.downloads().on_delivered = [&](const Download& d) { recorder.download(d.url()); };
     window.run();
     recorder.finish(world);
     return true;

@@ -3,6 +3,8 @@
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/widgets.h"
 
+#include <algorithm>
+
 namespace av {
 namespace {
 
@@ -19,14 +21,39 @@ GameObject* object_at(World& world, const std::string& path)
 
 }
 
-ScriptPlayer::ScriptPlayer(World& world, UiInput& pointer, Size screen, std::vector<ScriptEvent> events, double step)
-    : m_world(world), m_pointer(pointer), m_screen(screen), m_events(std::move(events)), m_step(step)
+ScriptPlayer::ScriptPlayer(World& world, UiInput& pointer, Size screen, std::vector<ScriptEvent> events, double step,
+                           Downloader& downloads)
+    : m_world(world), m_pointer(pointer), m_downloads(downloads), m_screen(screen), m_events(std::move(events)),
+      m_step(step)
 {
     m_pointer.set_window_size(screen.width, screen.height);
+    for (const ScriptEvent& e : m_events)
+        if (e.kind == ScriptEvent::Kind::Download)
+            m_deliveries[e.target].push_back(e.frame);
+    if (m_deliveries.empty())
+        return;
+    m_downloads.hold_back = [this](const Download& d) {
+        auto it = m_deliveries.find(d.url());
+        if (it == m_deliveries.end() || it->second.empty())
+            return false; // not in the script: at once
+        if (m_frame < it->second.front())
+            return true;
+        it->second.pop_front();
+        return false;
+    };
 }
+
+ScriptPlayer::~ScriptPlayer() { m_downloads.hold_back = {}; }
 
 void ScriptPlayer::before_frame(unsigned long long frame)
 {
+    m_frame = frame;
+    // A download that reached the game by this frame in the recording has to have
+    // ended here too, however slow the server is now.
+    const bool due = std::any_of(m_deliveries.begin(), m_deliveries.end(),
+                                 [&](const auto& d) { return !d.second.empty() && d.second.front() <= frame; });
+    if (due && m_downloads.active_count() > 0)
+        m_downloads.finish_transfers(static_cast<double>(m_downloads.limits.total_timeout_ms) / 1000.0);
     m_checks.clear();
     for (; m_next < m_events.size() && m_events[m_next].frame == frame; ++m_next) {
         const ScriptEvent& e = m_events[m_next];

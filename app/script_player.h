@@ -7,6 +7,10 @@
 #include "app/input_script.h"
 #include "engine/app/ui_input.h"
 #include "engine/core/world.h"
+#include "engine/platform/network.h"
+
+#include <deque>
+#include <map>
 
 #include <string>
 #include <utility>
@@ -19,8 +23,12 @@ class Slider;
 class ScriptPlayer {
 public:
     // `pointer` takes the script's pointer and typing; `screen` is its window size until
-    // the script says otherwise; `step` the frame step until a "dt" line.
-    ScriptPlayer(World& world, UiInput& pointer, Size screen, std::vector<ScriptEvent> events, double step);
+    // the script says otherwise; `step` the frame step until a "dt" line. Each download
+    // that a "download" line names reaches the game in that line's frame: held back
+    // until then, and waited for then if it has not ended yet.
+    ScriptPlayer(World& world, UiInput& pointer, Size screen, std::vector<ScriptEvent> events, double step,
+                 Downloader& downloads);
+    ~ScriptPlayer();
 
     // The events of `frame` (from 1), in file order, just before that frame runs.
     void before_frame(unsigned long long frame);
@@ -45,6 +53,9 @@ private:
 
     World& m_world;
     UiInput& m_pointer;
+    Downloader& m_downloads;
+    std::map<std::string, std::deque<unsigned long long>> m_deliveries; // by address, the frames they reach the game
+    unsigned long long m_frame = 0;
     Size m_screen;
     std::vector<ScriptEvent> m_events;
     std::size_t m_next = 0;

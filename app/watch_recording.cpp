@@ -75,7 +75,7 @@ int watch_recording(const std::filesystem::path& file, const SessionOptions& giv
             std::cerr << e.text() << "\n";
         return 1;
     }
-    ScriptPlayer player(world, window.ui(), header.window, std::move(script.events), 1.0 / 60.0);
+    ScriptPlayer player(world, window.ui(), header.window, std::move(script.events), 1.0 / 60.0, game.downloads());
     const unsigned long long last = player.last_frame();
     unsigned long long frame = 0;
     bool paused = false, diverged = false, closed = false;

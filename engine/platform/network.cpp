@@ -5,6 +5,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -83,6 +84,8 @@ Downloader::~Downloader()
         fail_now(*t->download, "abandoned: the game closed");
     }
     m_active.clear();
+    for (auto& d : m_ended)
+        d->m_done = true;
     curl_multi_cleanup(multi(m_multi));
     if (g_downloader == this)
         g_downloader = nullptr;
@@ -95,10 +98,15 @@ Downloader& Downloader::current()
     return *g_downloader;
 }
 
-void Downloader::fail_now(Download& d, std::string why)
+void Downloader::record_failure(Download& d, std::string why)
 {
     d.m_data.clear();
     d.m_error = std::move(why);
+}
+
+void Downloader::fail_now(Download& d, std::string why)
+{
+    record_failure(d, std::move(why));
     d.m_done = true;
 }
 
@@ -153,23 +161,52 @@ void Downloader::finish(Transfer& t, int code)
     Download& d = *t.download;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &d.m_status);
     if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) {
-        fail_now(d, "more than " + std::to_string(t.max_bytes) + " bytes");
+        record_failure(d, "more than " + std::to_string(t.max_bytes) + " bytes");
     } else if (result != CURLE_OK) {
         std::string why = curl_easy_strerror(result);
         if (t.error_buffer[0] && why != t.error_buffer)
             why += ": " + std::string(t.error_buffer);
-        fail_now(d, why);
-    } else {
-        if (d.m_status >= 400)
-            d.m_error = "HTTP " + std::to_string(d.m_status);
-        d.m_done = true;
+        record_failure(d, why);
+    } else if (d.m_status >= 400) {
+        d.m_error = "HTTP " + std::to_string(d.m_status);
+    }
+    m_ended.push_back(t.download);
+}
+
+// The one place where a download that ended reaches the game.
+void Downloader::hand_over_ended()
+{
+    std::erase_if(m_ended, [&](const std::shared_ptr<Download>& d) {
+        if (hold_back && hold_back(*d))
+            return false;
+        d->m_done = true;
+        if (on_delivered)
+            on_delivered(*d);
+        return true;
+    });
+}
+
+void Downloader::finish_transfers(double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!m_active.empty() && std::chrono::steady_clock::now() < end) {
+        curl_multi_wait(multi(m_multi), nullptr, 0, 50, nullptr);
+        read_finished(false);
     }
 }
 
 void Downloader::poll()
 {
-    if (m_active.empty())
+    read_finished(true);
+}
+
+void Downloader::read_finished(bool hand_over)
+{
+    if (m_active.empty()) {
+        if (hand_over)
+            hand_over_ended();
         return;
+    }
     // Downloads that no routine waits for any more go first.
     std::erase_if(m_active, [&](std::unique_ptr<Transfer>& t) {
         if (t->download.use_count() > 1)
@@ -194,6 +231,8 @@ void Downloader::poll()
         curl_easy_cleanup(easy);
         m_active.erase(it);
     }
+    if (hand_over)
+        hand_over_ended();
 }
 
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,18 +72,34 @@ public:
     std::shared_ptr<Download> get(const std::string& url, const DownloadLimits& limits);
     std::size_t active_count() const { return m_active.size(); }
 
-    // Moves every download on as far as it can go without waiting.
+    // Moves every download on as far as it can go without waiting, and hands the ones
+    // that ended over to the game, in the order they ended.
     void poll();
     void begin_frame(float) override { poll(); }
+
+    // When a download that ended reaches the game: while `hold_back` says so it waits
+    // (a recording's replay holds each one until the frame its recording had it in),
+    // and `on_delivered` is told as it goes (a recording notes the frame). A download
+    // that cannot even start is done at once, and neither hears of it.
+    std::function<bool(const Download&)> hold_back;
+    std::function<void(const Download&)> on_delivered;
+    // Runs the transfers under way until they have all ended or `seconds` passed,
+    // handing none over: the next poll does (a replay waits so for a download that its
+    // recording had by now).
+    void finish_transfers(double seconds);
 
 private:
     struct Transfer;
     void finish(Transfer& t, int result);
+    void read_finished(bool hand_over);
+    void hand_over_ended();
+    static void record_failure(Download& d, std::string why);
     static void fail_now(Download& d, std::string why);
 
     World& m_world;
     void* m_multi = nullptr; // CURLM*
     std::vector<std::unique_ptr<Transfer>> m_active;
+    std::vector<std::shared_ptr<Download>> m_ended; // ended, not yet handed over
 };
 
 }

@@ -45,6 +45,30 @@ TEST_F(DownloadTest, ABodyArrivesWhole)
     EXPECT_EQ(downloads.active_count(), 0u);
 }
 
+// A recording's replay hands each download over in the frame its recording had it in.
+TEST_F(DownloadTest, AnEndedDownloadReachesTheGameOnlyOnceNothingHoldsItBack)
+{
+    ASSERT_TRUE(server.running());
+    server.put("a.bin", "abc");
+    bool held = true;
+    std::vector<std::string> delivered;
+    downloads.hold_back = [&](const Download&) { return held; };
+    downloads.on_delivered = [&](const Download& d) { delivered.push_back(d.url()); };
+    auto d = downloads.get(server.url("/files/a.bin"));
+    downloads.finish_transfers(5.0);
+    EXPECT_EQ(downloads.active_count(), 0u) << "ended";
+    EXPECT_FALSE(d->done()) << "but not handed over";
+    tick(3);
+    EXPECT_FALSE(d->done()) << "held back";
+    held = false;
+    tick();
+    EXPECT_TRUE(d->ok()) << d->error();
+    EXPECT_EQ(std::string(d->data().begin(), d->data().end()), "abc");
+    EXPECT_EQ(delivered, std::vector<std::string>{d->url()});
+    tick();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
 TEST_F(DownloadTest, FailuresNameThemselvesAndKeepNothingOfAnUnfinishedTransfer)
 {
     ASSERT_TRUE(server.running());
