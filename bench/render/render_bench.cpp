@@ -269,7 +269,7 @@ void RendererCpuWork(benchmark::State& state)
     state.counters["renderers"] = s.renderers;
     state.counters["still"] = s.still;
 }
-BENCHMARK(RendererCpuWork)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RendererCpuWork)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The interface alone, drawn over the last picture at the window's resolution: its
 // layout, Dear ImGui's lists, and their drawing.

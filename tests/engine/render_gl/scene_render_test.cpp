@@ -59,6 +59,21 @@ TEST_F(SceneRender, HiddenObjectsDrawNothing)
     }
 }
 
+// What is made or destroyed after the renderer has listed the world shows, or is gone,
+// in the next picture.
+TEST_F(SceneRender, ObjectsMadeOrDestroyedLaterShowAtOnce)
+{
+    camera_looking({0, 1, -6}, {0, 1, 0});
+    const Vec3 empty = rgb(render(), {160, 90});
+    EXPECT_LT(empty.r, empty.b);
+    GameObject& box = shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {2, 2, 2}, red);
+    EXPECT_GT(rgb(render(), {160, 90}).r, 0.35f) << "made";
+    world.destroy(box);
+    world.frame(1.0 / 60.0);
+    const Vec3 gone = rgb(render(), {160, 90});
+    EXPECT_LT(gone.r, gone.b) << "destroyed";
+}
+
 // The renderer describes what stands still once; whatever changes afterwards shows in
 // the very next picture, and again when it changes back.
 TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
