@@ -148,6 +148,8 @@ SceneRenderer::Kind SceneRenderer::kind_of(const Component& c)
 // drawn as moving ones; the rest are described as still.
 void SceneRenderer::list(World& world)
 {
+    if (&world != m_listed_world)
+        m_still = StillObjects{}; // another world's renderers share nothing with these
     m_listed_world = &world;
     m_listed_revision = scene_membership::revision();
     m_cameras.clear();
@@ -367,14 +369,12 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     s.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
 
     // The camera, and the sky behind it.
-    if (&world != m_listed_world || scene_membership::revision() != m_listed_revision) {
+    if (&world != m_listed_world || scene_membership::revision() != m_listed_revision)
         list(world);
-    } else {
-        const std::size_t before = m_moving.size();
-        m_still.check(m_moving);
-        for (std::size_t i = before; i < m_moving.size(); ++i)
-            m_moved.insert(m_moving[i].renderer);
-    }
+    const std::size_t moving = m_moving.size();
+    m_still.check(m_moving);
+    for (std::size_t i = moving; i < m_moving.size(); ++i)
+        m_moved.insert(m_moving[i].renderer);
     Camera* camera = nullptr;
     const Light* sun = nullptr;
     find_camera_and_sun(camera, sun);

@@ -27,43 +27,63 @@ bool same_place(const Transform& t, const Vec3& position, const Quat& rotation, 
 
 }
 
+// A renderer listed again keeps its description and the places of its object and
+// parents as they were then, so that check() finds whatever changed in between.
 void StillObjects::rebuild(const std::vector<Drawable>& drawables)
 {
+    std::vector<Watched> watched_before = std::move(m_watched);
+    std::vector<Member> members_before = std::move(m_members);
+    std::vector<DrawItem> items_before = std::move(m_items);
+    std::unordered_map<const GameObject*, std::uint32_t> watched_then, watched_now;
+    for (std::size_t i = 0; i < watched_before.size(); ++i)
+        watched_then.emplace(watched_before[i].object, static_cast<std::uint32_t>(i));
+    std::unordered_map<const MeshRenderer*, std::uint32_t> described;
+    for (std::size_t i = 0; i < members_before.size(); ++i)
+        if (members_before[i].still)
+            described.emplace(members_before[i].drawable.renderer, static_cast<std::uint32_t>(i));
+
     m_watched.clear();
     m_members.clear();
     m_items.clear();
     m_cells.clear();
-    std::unordered_map<const GameObject*, std::uint32_t> watched_index;
-    std::map<std::pair<int, int>, std::uint32_t> cell_at;
     m_members.reserve(drawables.size());
     m_items.reserve(drawables.size());
+    // Parents before children: check() carries a parent's move down in one pass.
+    auto watch = [&](auto& self, const GameObject& o) -> std::uint32_t {
+        if (auto it = watched_now.find(&o); it != watched_now.end())
+            return it->second;
+        const std::int32_t parent = o.parent() ? static_cast<std::int32_t>(self(self, *o.parent())) : -1;
+        if (auto then = watched_then.find(&o); then != watched_then.end()) {
+            m_watched.push_back(watched_before[then->second]);
+            m_watched.back().parent_index = parent;
+        } else {
+            const Transform& t = o.transform;
+            m_watched.push_back({&o, o.parent(), parent, t.local_position, t.local_rotation, t.local_scale});
+        }
+        return watched_now[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
+    };
+    std::map<std::pair<int, int>, std::uint32_t> cell_at;
     for (const Drawable& d : drawables) {
         const MeshRenderer& r = *d.renderer;
-        Member m{};
-        m.drawable = d;
-        // The chain of objects up to the root, each watched once.
-        std::vector<const GameObject*> chain;
-        for (const GameObject* o = &r.game_object(); o; o = o->parent())
-            chain.push_back(o);
-        std::int32_t parent = -1;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            auto [found, added] = watched_index.try_emplace(*it, static_cast<std::uint32_t>(m_watched.size()));
-            if (added) {
-                const Transform& t = (*it)->transform;
-                m_watched.push_back({*it, (*it)->parent(), parent, t.local_position, t.local_rotation, t.local_scale});
-            }
-            parent = static_cast<std::int32_t>(found->second);
+        const auto before = described.find(d.renderer);
+        if (before != described.end() && members_before[before->second].drawable.filter == d.filter) {
+            m_members.push_back(members_before[before->second]);
+            m_items.push_back(std::move(items_before[before->second]));
+        } else {
+            Member& m = m_members.emplace_back();
+            m.drawable = d;
+            m.shape = d.filter->mesh;
+            m.custom = d.filter->custom.get();
+            m.material = material_of(r);
+            m.color = m.material ? m.material->color : Vec4(1.0f);
+            m.texture = m.material ? m.material->main_texture.get() : nullptr;
+            m.cast_shadows = r.cast_shadows;
+            m.receive_shadows = r.receive_shadows;
+            m.still = true;
+            m_items.push_back(describe(d));
         }
-        m.watched = static_cast<std::uint32_t>(parent);
-        m.shape = d.filter->mesh;
-        m.custom = d.filter->custom.get();
-        m.material = material_of(r);
-        m.color = m.material ? m.material->color : Vec4(1.0f);
-        m.texture = m.material ? m.material->main_texture.get() : nullptr;
-        m.cast_shadows = r.cast_shadows;
-        m.receive_shadows = r.receive_shadows;
-        m.still = true;
-        const DrawItem& item = m_items.emplace_back(describe(d));
+        m_members.back().watched = watch(watch, r.game_object());
+        const DrawItem& item = m_items.back();
         const std::pair<int, int> key{static_cast<int>(std::floor(item.centre.x / cell_size)),
                                       static_cast<int>(std::floor(item.centre.z / cell_size))};
         auto [slot, added] = cell_at.try_emplace(key, static_cast<std::uint32_t>(m_cells.size()));
@@ -72,8 +92,7 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
         Cell& cell = m_cells[slot->second];
         cell.lo = glm::min(cell.lo, item.centre - Vec3(item.radius));
         cell.hi = glm::max(cell.hi, item.centre + Vec3(item.radius));
-        cell.members.push_back(static_cast<std::uint32_t>(m_members.size()));
-        m_members.push_back(std::move(m));
+        cell.members.push_back(static_cast<std::uint32_t>(m_members.size() - 1));
     }
     for (Cell& c : m_cells) {
         c.centre = (c.lo + c.hi) * 0.5f;

@@ -16,7 +16,8 @@ class Material;
 
 class StillObjects {
 public:
-    // Describes these renderers afresh, as their objects stand now.
+    // Holds these renderers from now on: the ones held before keep their description,
+    // the others are described as their objects stand now.
     void rebuild(const std::vector<Drawable>& drawables);
     // Those that changed since they were described leave, appended to `moved`.
     void check(std::vector<Drawable>& moved);

@@ -89,17 +89,20 @@ TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
         {"shrunk", [](GameObject& b, GameObject&) { b.transform.local_scale = Vec3(0.01f); }},
         {"hung elsewhere", [](GameObject& b, GameObject& e) { b.set_parent(&e, false); }},
         {"another mesh", [](GameObject& b, GameObject&) { b.get_component<MeshFilter>()->mesh = Mesh::Shape::Plane; }},
+        {"moved as the world is listed again", [](GameObject& b, GameObject& e) {
+             b.transform.local_position.x += 20.0f;
+             MeshRenderer& r = *e.get_component<MeshRenderer>();
+             r.set_enabled(!r.enabled());
+         }},
     };
     camera_looking({0, 1, -6}, {0, 1, 0});
-    GameObject& elsewhere = make("Longe");
-    elsewhere.transform.local_position = Vec3(0, 0, -40);
-    live(elsewhere);
-    GameObject& holder = make("Suporte");
-    GameObject& box = shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {2, 2, 2}, red, &holder);
-    live(holder);
+    GameObject& elsewhere = shape("Longe", Mesh::Shape::Box, {0, 0, -40}, {1, 1, 1}, grey); // behind the camera
     for (const Case& c : cases) {
-        ASSERT_GT(rgb(render(), {160, 90}).r, 0.35f) << "before: " << c.what;
-        render(); // the box has stood still for a frame or two
+        GameObject& holder = make("Suporte");
+        GameObject& box = shape("Caixa", Mesh::Shape::Box, {0, 1, 0}, {2, 2, 2}, red, &holder);
+        live(holder);
+        render();
+        ASSERT_GT(rgb(render(), {160, 90}).r, 0.35f) << "before: " << c.what; // stood still for a frame
         c.change(box, elsewhere);
         const Vec3 centre = rgb(render(), {160, 90});
         EXPECT_LT(centre.r, centre.b) << c.what;
@@ -109,8 +112,9 @@ TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
         box.transform.local_position = Vec3(0, 1, 0);
         box.transform.local_scale = Vec3(2.0f);
         box.get_component<MeshFilter>()->mesh = Mesh::Shape::Box;
+        EXPECT_GT(rgb(render(), {160, 90}).r, 0.35f) << "back where it was: " << c.what;
+        holder.set_active(false);
     }
-    EXPECT_GT(rgb(render(), {160, 90}).r, 0.35f) << "back where it was";
 }
 
 // The benchmarks' floor, the same triangles merged per material, draws the picture the
