@@ -125,7 +125,6 @@ struct ColliderRecord {
     btDbvtNode* ray_leaf = nullptr;
     std::size_t ray_huge = no_index;
     GridCells grid_cells;
-    std::uint64_t ray_mark = 0; // the last of RayGrid's segments that met it
 };
 
 struct BodyRecord {
@@ -269,7 +268,6 @@ struct PhysicsWorld::Impl {
 
     detail::RayStatics ray_statics;
     detail::MovingGrid ray_movers; // the broadphase's moving objects, bar statics not settled yet
-    std::vector<const btDbvtNode*> ray_stack; // kept between casts
 
     std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
     std::vector<std::unique_ptr<detail::BodyRecord>> bodies;

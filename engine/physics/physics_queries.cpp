@@ -224,6 +224,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     cb.m_collisionFilterGroup = FreeGroup; // in every group's mask
     cb.m_collisionFilterMask = hit_triggers ? AllGroups : SolidGroups;
     RayWalk walk(to_bt(origin), to_bt(to), cb);
+    thread_local std::vector<const btDbvtNode*> ray_stack; // kept between casts
     // The broadphase's moving objects (statics that have not settled in its tree of
     // fixed objects yet are met below instead), then the static colliders: the
     // broadphase's tree of fixed objects holds nothing else.
@@ -232,29 +233,25 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
         return !walk.crosses(v) || (more = walk.process(proxy));
     });
     if (movers == MovingGrid::Asked::TooWide)
-        more = walk_tree(m->broadphase.m_sets[0].m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
+        more = walk_tree(m->broadphase.m_sets[0].m_root, walk, ray_stack, [&](const btDbvtNode* n) {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == OwnerCollider && static_cast<const ColliderRecord*>(o->getUserPointer())->home == Home::Static)
                 return true;
             return walk.process(proxy);
         });
-    const auto meet = [&](const std::vector<ColliderRecord*>& statics) {
-        for (std::size_t i = 0; more && i < statics.size(); ++i) {
-            const btBroadphaseProxy* proxy = statics[i]->object->getBroadphaseHandle();
-            if (walk.crosses(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)))
-                more = walk.process(proxy);
-        }
+    const auto meet = [&](const ColliderRecord* c) {
+        const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle();
+        return !walk.crosses(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)) || (more = walk.process(proxy));
     };
-    const std::vector<ColliderRecord*>* near = more ? m->ray_statics.grid.near(walk.from, walk.to) : nullptr;
-    if (near)
-        meet(*near);
-    else
-        meet(m->ray_statics.huge);
-    if (!near && more)
-        walk_tree(m->ray_statics.tree.m_root, walk, m->ray_stack, [&](const btDbvtNode* n) {
-            return walk.process(static_cast<const ColliderRecord*>(n->data)->object->getBroadphaseHandle());
-        });
+    if (more && m->ray_statics.grid.near(walk.from, walk.to, meet) == RayGrid::Asked::Unknown) {
+        for (std::size_t i = 0; more && i < m->ray_statics.huge.size(); ++i)
+            meet(m->ray_statics.huge[i]);
+        if (more)
+            walk_tree(m->ray_statics.tree.m_root, walk, ray_stack, [&](const btDbvtNode* n) {
+                return walk.process(static_cast<const ColliderRecord*>(n->data)->object->getBroadphaseHandle());
+            });
+    }
     if (!cb.collider)
         return false;
     if (hit) {

@@ -12,8 +12,6 @@ namespace {
 constexpr float cell_size = 8.0f;
 // Colliders spread wider than this many cells get wider cells instead.
 constexpr float most_cells = 1 << 18;
-// A segment over more cells than this is cheaper down the tree.
-constexpr int most_cells_a_ray = 16;
 
 btDbvtVolume bounds(const ColliderRecord& c)
 {
@@ -108,29 +106,6 @@ void RayGrid::remove(ColliderRecord& c)
         }
 }
 
-const std::vector<ColliderRecord*>* RayGrid::near(const btVector3& a, const btVector3& b)
-{
-    if (m_stale)
-        return nullptr;
-    m_found.clear();
-    btVector3 lo = a, hi = a;
-    lo.setMin(b);
-    hi.setMax(b);
-    GridCells r = cells_of(lo, hi);
-    if (r.x1 < 0 || r.z1 < 0 || r.x0 >= m_nx || r.z0 >= m_nz)
-        return &m_found;
-    r = {std::max(r.x0, 0), std::max(r.z0, 0), std::min(r.x1, m_nx - 1), std::min(r.z1, m_nz - 1)};
-    if ((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > most_cells_a_ray)
-        return nullptr;
-    ++m_ray;
-    for (int z = r.z0; z <= r.z1; ++z)
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (ColliderRecord* c : m_cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(x)])
-                if (c->ray_mark != m_ray) {
-                    c->ray_mark = m_ray;
-                    m_found.push_back(c);
-                }
-    return &m_found;
-}
+const GridCells& RayGrid::first_cells(const ColliderRecord& c) { return c.grid_cells; }
 
 }
