@@ -2,6 +2,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/startup.h"
+#include "engine/core/worker_pool.h"
 #include "engine/platform/number_format.h"
 
 #include <chrono>
@@ -27,6 +28,7 @@ GameSession::GameSession(const SessionOptions& options)
     random::seed(options.seeded ? options.seed
                                 : static_cast<unsigned long long>(
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
+    m_world.set_threads(options.threads > 0 ? options.threads : WorkerPool::machine_threads());
     m_world.set_preferences(m_preferences.get());
     m_world.keyboard().set_developer_keys(options.developer_keys);
     m_world.add_system(m_audio);

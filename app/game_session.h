@@ -24,6 +24,7 @@ struct SessionOptions {
     bool seeded = false;
     bool sound = false; // the sound device; the headless runner keeps sources' time without one
     bool developer_keys = false; // --dev-keys: the money and garage shortcut keys work
+    int threads = 0;             // --threads: the world's threads; 0: one a core
 };
 
 class GameSession {

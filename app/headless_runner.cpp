@@ -195,6 +195,9 @@ std::string parse_run_options(const std::vector<std::string>& args, RunOptions& 
             if (!value(v) || !parse_count(v, o.session.seed))
                 return "--seed needs a whole number";
             o.session.seeded = true;
+        } else if (a == "--threads") {
+            if (!value(v) || !parse_threads(v, o.session.threads))
+                return "--threads needs a number of threads, 1 to 256";
         } else if (a == "--script") {
             if (!value(v))
                 return "--script needs a file";

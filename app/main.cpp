@@ -37,6 +37,8 @@ Options of play (see docs/headless.md):
                         demo uses a temporary one of its own)
   --locale NAME, --log FILE   as for run
   --seed N              seed of the random generator (the demo's default: 0)
+  --threads N           threads for the town's traffic (default: one a core);
+                        the game is the same at every count
   --dev-keys            developer shortcuts: "e" adds a million to the balance,
                         "t" takes it away, "b" at the dealer clears every purchase
   --record FILE         write the session as a recording for
@@ -58,6 +60,7 @@ Options of run (see docs/headless.md):
   --seconds S           or seconds of game time to run, at the frame step
   --dt SECONDS          the fixed frame step (default 1/60)
   --seed N              seed of the random generator (default 0)
+  --threads N           threads for the town's traffic (default: one a core)
   --script FILE         input script, JSON lines
   --dump FILE           where the dump goes (default: standard output)
   --dump-at N,M,...     also dump after these frames

@@ -18,6 +18,15 @@ bool parse_count(const std::string& text, unsigned long long& out)
     return ec == std::errc() && ptr == end;
 }
 
+bool parse_threads(const std::string& text, int& out)
+{
+    unsigned long long n = 0;
+    if (!parse_count(text, n) || n < 1 || n > 256)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
 bool parse_screen_size(const std::string& text, int& width, int& height)
 {
     const std::size_t x = text.find('x');

@@ -84,6 +84,9 @@ std::string parse_play_options(const std::vector<std::string>& args, PlayOptions
                 return "--seed needs a whole number";
             o.demo.session.seed = seed;
             o.demo.session.seeded = true;
+        } else if (a == "--threads") {
+            if (!value() || !parse_threads(v, o.demo.session.threads))
+                return "--threads needs a number of threads, 1 to 256";
         } else if (a == "--pictures") {
             if (!value())
                 return "--pictures needs a folder";

@@ -16,6 +16,10 @@
 class AIVehicle : public av::Component {
     AV_COMPONENT(AIVehicle)
 public:
+    // The cars' updates run side by side on the world's threads: each moves only its
+    // own car and its wheels, and reads the waypoints and the physics world's rays.
+    static constexpr bool concurrent_update = true;
+
     av::Ref<av::GameObject> LookAt; // the waypoint the car is heading for
     int distanceToDestroy = 0;      // metres from the player beyond which the car goes
     int maxVelocity = 0;            // km/h, cruising speed

@@ -9,11 +9,12 @@
 // plain loop, also the fastest of three rounds.
 //
 //   bench_traffic                          each N in a process of its own: 100, 1000, 5000
-//   bench_traffic --cars N [--frames F] [--dump FILE]
+//   bench_traffic --cars N [--frames F] [--threads T] [--dump FILE]
 //                                          one N; F frames a round instead of 300 (a
 //                                          short run for an instruction counter); the
-//                                          state dump after the timed frames into FILE
-//                                          (scripts/traffic-dumps.sh compares them)
+//                                          world's frame on T threads instead of one;
+//                                          the state dump after the timed frames into
+//                                          FILE (scripts/traffic-dumps.sh compares them)
 //
 // The timed frames run in timed_frames() and the floor in floor_frames(), so that a
 // profiler's inclusive costs of the two give the same split.
@@ -117,10 +118,11 @@ long peak_rss_kb()
     return rays;
 }
 
-int run(int cars, const char* dump)
+int run(int cars, int threads, const char* dump)
 {
     av::random::seed(1);
     av::World world;
+    world.set_threads(threads);
     av::SceneManager scenes(world);
     StepTimer timer;
     StepStart start(timer);
@@ -165,10 +167,10 @@ int run(int cars, const char* dump)
 
     const double components = frame_total - physics_step;
     const auto us = [&](double s) { return s * 1e6 / cars; };
-    std::printf("%6d cars: frame %8.3f ms (%6.2f us/car) = components %6.2f us/car + physics %6.2f us/car | "
+    std::printf("%6d cars, %d threads: frame %8.3f ms (%6.2f us/car) = components %6.2f us/car + physics %6.2f us/car | "
                 "floor %6.2f us/car (%.2f rays/car) | frame/floor %.2f, components/floor %.2f | moving %d%% | "
                 "peak RSS %ld MB\n",
-                cars, frame_total * 1e3, us(frame_total), us(components), us(physics_step), us(floor),
+                cars, threads, frame_total * 1e3, us(frame_total), us(components), us(physics_step), us(floor),
                 static_cast<double>(rays) / round_frames / cars, frame_total / floor, components / floor,
                 100 * moving / cars, peak_rss_kb() / 1024);
     return 0;
@@ -179,11 +181,11 @@ int run(int cars, const char* dump)
 int main(int argc, char** argv)
 {
     const auto usage = [] {
-        std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F] [--dump FILE]]\n");
+        std::fprintf(stderr, "usage: bench_traffic [--cars N [--frames F] [--threads T] [--dump FILE]]\n");
         return 2;
     };
     if (argc > 1) {
-        int cars = 0;
+        int cars = 0, threads = 1;
         const char* dump = nullptr;
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string flag = argv[i];
@@ -191,14 +193,16 @@ int main(int argc, char** argv)
                 cars = std::atoi(argv[i + 1]);
             else if (flag == "--frames")
                 round_frames = std::atoi(argv[i + 1]);
+            else if (flag == "--threads")
+                threads = std::atoi(argv[i + 1]);
             else if (flag == "--dump")
                 dump = argv[i + 1];
             else
                 return usage();
         }
-        if (argc % 2 == 0 || cars < 1 || round_frames < 1)
+        if (argc % 2 == 0 || cars < 1 || round_frames < 1 || threads < 1)
             return usage();
-        return run(cars, dump);
+        return run(cars, threads, dump);
     }
     // Each size in a fresh process of its own, so that each peak memory is its own.
     for (const char* cars : {"100", "1000", "5000"}) {

@@ -36,8 +36,18 @@ void rotate(Sink& s)
 
 }
 
+namespace {
+thread_local std::vector<std::string>* t_held = nullptr;
+}
+
+void hold_lines(std::vector<std::string>* into) { t_held = into; }
+
 void write(std::string_view line)
 {
+    if (t_held) {
+        t_held->emplace_back(line);
+        return;
+    }
     Sink& s = sink();
     s.captured.emplace_back(line);
     if (!s.file.is_open())

@@ -10,6 +10,9 @@
 namespace av::log {
 
 void write(std::string_view line);
+// While a list is given, the calling thread's lines go into it instead, for its
+// owner to write in an order of its own (work shared out over threads); null ends it.
+void hold_lines(std::vector<std::string>* into);
 
 const std::vector<std::string>& captured();
 void clear_captured();

@@ -73,6 +73,11 @@ private:
 enum Hook : unsigned {
     HookUpdate = 1u << 0,
     HookFixedUpdate = 1u << 1,
+    // The class's update may run on several threads at once for its components (see
+    // World::set_threads): it changes nothing outside its own object's tree and reads
+    // nothing that another of its updates changes. The class says so by a member
+    // `static constexpr bool concurrent_update = true;`.
+    HookConcurrentUpdate = 1u << 2,
 };
 
 class GameObject {
@@ -190,6 +195,9 @@ template <class T> unsigned hooks_of()
         mask |= HookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>)
         mask |= HookFixedUpdate;
+    if constexpr (requires { T::concurrent_update; })
+        if constexpr (T::concurrent_update)
+            mask |= HookConcurrentUpdate;
     return mask;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/core/world.h"
+#include "engine/core/worker_pool.h"
 #include "engine/core/log.h"
 #include "engine/platform/preference_store.h"
 
@@ -517,12 +518,61 @@ void World::run_starts_and_updates()
         c->m_started = true;
         guarded(*c, "start", [c] { c->start(); });
     }
-    for (std::size_t i = 0, n = m_updaters.size(); i < n; ++i) {
+    for (std::size_t i = 0; i < m_updaters.size();) {
         Component* c = m_updaters[i];
+        if (m_pool && (c->hooks() & HookConcurrentUpdate)) {
+            i = run_concurrent_updates(i);
+            continue;
+        }
         if (c->m_started && c->m_active_enabled)
             guarded(*c, "update", [c] { c->update(); });
+        ++i;
     }
 }
+
+// The updates of the run of components of one class from `from` on, shared out over
+// the threads; returns where the run ends.
+std::size_t World::run_concurrent_updates(std::size_t from)
+{
+    const char* kind = m_updaters[from]->class_name();
+    std::size_t end = from;
+    m_batch.clear();
+    for (; end < m_updaters.size() && m_updaters[end]->class_name() == kind; ++end)
+        if (Component* c = m_updaters[end]; c->m_started && c->m_active_enabled)
+            m_batch.push_back(c);
+    for (System* s : m_systems)
+        s->before_concurrent_updates();
+    m_outcomes.resize(m_batch.size());
+    m_pool->run(m_batch.size(), [this](std::size_t i) {
+        Outcome& out = m_outcomes[i];
+        out.lines.clear();
+        out.failed = false;
+        log::hold_lines(&out.lines);
+        try {
+            m_batch[i]->update();
+        } catch (const std::exception& e) {
+            out.failed = true;
+            out.failure = e.what();
+        }
+        log::hold_lines(nullptr);
+    });
+    for (std::size_t i = 0; i < m_batch.size(); ++i) {
+        for (const std::string& line : m_outcomes[i].lines)
+            log::write(line);
+        if (m_outcomes[i].failed)
+            report_failure(*m_batch[i], "update", m_outcomes[i].failure.c_str());
+    }
+    return end;
+}
+
+void World::set_threads(int threads)
+{
+    if (threads == this->threads())
+        return;
+    m_pool = threads > 1 ? std::make_unique<WorkerPool>(threads) : nullptr;
+}
+
+int World::threads() const { return m_pool ? m_pool->threads() : 1; }
 
 void World::destroy_due()
 {

@@ -26,6 +26,7 @@
 namespace av {
 
 class PreferenceStore;
+class WorkerPool;
 
 // A loaded scene: its root objects, in order.
 class Scene {
@@ -48,6 +49,9 @@ public:
     virtual void end_frame() {}
     virtual void object_destroyed(GameObject&) {}
     virtual void object_activation_changed(GameObject&) {}
+    // Components' updates are about to run on several threads at once: whatever the
+    // system builds lazily for their queries is built now, so that they only read.
+    virtual void before_concurrent_updates() {}
 };
 
 class World {
@@ -102,6 +106,15 @@ public:
     // --- input events: run at step 1 of the next frame ---
     void queue_input(std::function<void()> event);
 
+    // --- threads ---
+    // The threads, the frame's own included, over which the updates of a class that
+    // declares them concurrent (HookConcurrentUpdate) run: each run of such components
+    // next to each other in the update order is shared out, and their log lines and
+    // failures are written afterwards in that order, so that the game is the same at
+    // every thread count. One by default.
+    void set_threads(int threads);
+    int threads() const;
+
     // --- systems ---
     void add_system(System& system);
     void remove_system(System& system);
@@ -144,6 +157,7 @@ private:
     void release_tree(GameObject& object);
     void run_fixed_ticks(double scaled_step);
     void run_starts_and_updates();
+    std::size_t run_concurrent_updates(std::size_t from);
     void run_repeating();
     void run_routines();
     void run_end_of_frame();
@@ -157,6 +171,14 @@ private:
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<Scene> m_persistent;
     std::vector<Component*> m_updaters;
+    std::unique_ptr<WorkerPool> m_pool;
+    struct Outcome { // what one concurrent update left to write: its log lines, then its failure
+        std::vector<std::string> lines;
+        std::string failure;
+        bool failed = false;
+    };
+    std::vector<Component*> m_batch;
+    std::vector<Outcome> m_outcomes;
     std::vector<Component*> m_fixed_updaters;
     std::vector<Component*> m_pending_starts;
     bool m_tick_lists_dirty = false;

@@ -416,6 +416,7 @@ void PhysicsWorld::set_gravity(const Vec3& gravity)
 }
 
 void PhysicsWorld::fixed_step(float fixed_delta) { m->step(fixed_delta); }
+void PhysicsWorld::before_concurrent_updates() { m->prepare_queries(); }
 
 PhysicsWorld::Stats PhysicsWorld::stats() const
 {

@@ -55,6 +55,8 @@ public:
                  const Rigidbody* ignore, bool hit_triggers);
 
     void fixed_step(float fixed_delta) override;
+    // Ray casts from several threads only read: what they need is built beforehand.
+    void before_concurrent_updates() override;
 
     struct Stats {
         std::size_t bodies = 0;

@@ -1,0 +1,46 @@
+#pragma once
+// A fixed set of threads that share out the items of a loop. The thread that asks
+// works on the items too, so a pool of one thread is a plain loop and starts no
+// thread at all. Items are handed out in small runs from a shared counter: which
+// thread does which item varies from run to run, so the work on an item must not
+// depend on the others; whoever asked puts the results together in item order.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace av {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads); // in all, the asking thread included; at least 1
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int threads() const { return static_cast<int>(m_workers.size()) + 1; }
+    // Calls work(i) for each i in [0, count) over the threads; returns once all are done.
+    void run(std::size_t count, const std::function<void(std::size_t)>& work);
+
+    // The machine's cores, as the default number of threads.
+    static int machine_threads();
+
+private:
+    void serve();
+    void take_items();
+
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(std::size_t)>* m_work = nullptr;
+    std::size_t m_count = 0;
+    std::atomic<std::size_t> m_next{0};
+    int m_busy = 0;                 // workers still on the current run
+    unsigned long m_generation = 0; // of runs, so that a worker takes each run once
+    bool m_stopping = false;
+};
+
+}

@@ -1,0 +1,111 @@
+// Updates of a class that declares them concurrent, shared out over the world's
+// threads: the same frame, the same log and the same failures at every count.
+#include "engine/core/worker_pool.h"
+#include "tests/support/world_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace av::test {
+namespace {
+
+// Moves its own object by a step that depends on where it is, logs every third
+// frame's line and fails (after moving) where its number says so.
+class Walker : public Component {
+    AV_COMPONENT(Walker)
+public:
+    static constexpr bool concurrent_update = true;
+    static inline std::atomic<int> running{0}, most_at_once{0};
+    int number = 0;
+
+    void update() override
+    {
+        const int now = ++running;
+        for (int seen = most_at_once; now > seen && !most_at_once.compare_exchange_weak(seen, now);)
+            ;
+        Vec3 p = transform().position();
+        for (int i = 0; i < 2000; ++i) // enough work that the threads overlap
+            p.x = p.x * 0.999f + static_cast<float>(number % 7) * 0.001f;
+        transform().set_position(p + Vec3(0.0f, 1.0f, 0.0f));
+        if ((number + frames++) % 3 == 0)
+            log::write("walker " + std::to_string(number) + " at " + std::to_string(p.y));
+        --running;
+        if (number % 50 == 7)
+            fail("walker " + std::to_string(number) + " stumbled");
+    }
+
+private:
+    int frames = 0;
+};
+
+// Not concurrent: it splits the walkers' run in two and sees the first half moved.
+class Counter : public Component {
+    AV_COMPONENT(Counter)
+public:
+    void update() override { log::write("counter sees " + std::to_string(static_cast<int>(watched->transform.position().y))); }
+    GameObject* watched = nullptr;
+};
+
+struct Outcome {
+    std::vector<std::string> log;
+    std::vector<Vec3> positions;
+};
+
+Outcome run_with(int threads)
+{
+    log::clear_captured();
+    World world;
+    world.set_threads(threads);
+    std::vector<GameObject*> walkers;
+    for (int i = 0; i < 200; ++i) {
+        if (i == 120) {
+            GameObject& o = world.create_object("counter");
+            o.add_component<Counter>().watched = walkers.front();
+            world.bring_to_life(o);
+        }
+        GameObject& o = world.create_object("walker" + std::to_string(i));
+        o.transform.set_position({static_cast<float>(i), 0.0f, 0.0f});
+        o.add_component<Walker>().number = i;
+        world.bring_to_life(o);
+        walkers.push_back(&o);
+    }
+    for (int f = 0; f < 5; ++f)
+        world.frame(1.0f / 60.0f);
+    Outcome r{log::captured(), {}};
+    for (GameObject* o : walkers)
+        r.positions.push_back(o->transform.position());
+    return r;
+}
+
+TEST(ConcurrentUpdateTest, TheFrameTheLogAndTheFailuresAreTheSameAtEveryThreadCount)
+{
+    const Outcome one = run_with(1);
+    ASSERT_FALSE(one.log.empty());
+    EXPECT_EQ(std::count(one.log.begin(), one.log.end(), "counter sees 5"), 1) << "the counter runs after the first walkers";
+    EXPECT_NE(std::find(one.log.begin(), one.log.end(), "Walker.update failed: walker 57 stumbled (walker57)"), one.log.end());
+    Walker::most_at_once = 0;
+    for (int threads : {2, 4, 8}) {
+        const Outcome many = run_with(threads);
+        EXPECT_EQ(many.log, one.log) << threads << " threads";
+        EXPECT_EQ(many.positions, one.positions) << threads << " threads";
+    }
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(Walker::most_at_once, 1) << "the walkers' updates ran side by side";
+    }
+}
+
+TEST(ConcurrentUpdateTest, APoolCallsEveryItemOnce)
+{
+    for (int threads : {1, 3, 8}) {
+        WorkerPool pool(threads);
+        for (std::size_t count : {0u, 1u, 15u, 17u, 1000u}) {
+            std::vector<std::atomic<int>> calls(count);
+            pool.run(count, [&](std::size_t i) { ++calls[i]; });
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(calls[i], 1) << threads << " threads, item " << i << " of " << count;
+        }
+    }
+}
+
+}
+}
