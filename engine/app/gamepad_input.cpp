@@ -36,6 +36,8 @@ GamepadInput::~GamepadInput()
         SDL_GameControllerClose(controller);
     if (m_started)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) // the window went first: SDL goes as a whole
+        SDL_Quit();
 }
 
 std::string GamepadInput::key_of(int button)
