@@ -34,41 +34,59 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
     std::vector<Watched> watched_before = std::move(m_watched);
     std::vector<Member> members_before = std::move(m_members);
     std::vector<DrawItem> items_before = std::move(m_items);
-    std::unordered_map<const GameObject*, std::uint32_t> watched_then, watched_now;
-    for (std::size_t i = 0; i < watched_before.size(); ++i)
-        watched_then.emplace(watched_before[i].object, static_cast<std::uint32_t>(i));
-    std::unordered_map<const MeshRenderer*, std::uint32_t> described;
-    for (std::size_t i = 0; i < members_before.size(); ++i)
-        if (members_before[i].still)
-            described.emplace(members_before[i].drawable.renderer, static_cast<std::uint32_t>(i));
-
     m_watched.clear();
     m_members.clear();
     m_items.clear();
     m_cells.clear();
     m_members.reserve(drawables.size());
     m_items.reserve(drawables.size());
-    // Parents before children: check() carries a parent's move down in one pass.
+
+    // Parents before children: check() carries a parent's move down in one pass. A
+    // kept member's chain is carried over as it was; a new one's is taken as it is.
+    std::vector<std::int32_t> now_of_then(watched_before.size(), -1);
+    auto keep = [&](auto& self, std::int32_t then) -> std::uint32_t {
+        if (now_of_then[static_cast<std::size_t>(then)] < 0) {
+            const Watched& w = watched_before[static_cast<std::size_t>(then)];
+            const std::int32_t parent = w.parent_index >= 0 ? static_cast<std::int32_t>(self(self, w.parent_index)) : -1;
+            m_watched.push_back(w);
+            m_watched.back().parent_index = parent;
+            now_of_then[static_cast<std::size_t>(then)] = static_cast<std::int32_t>(m_watched.size() - 1);
+        }
+        return static_cast<std::uint32_t>(now_of_then[static_cast<std::size_t>(then)]);
+    };
+    std::unordered_map<const GameObject*, std::uint32_t> watched_new;
     auto watch = [&](auto& self, const GameObject& o) -> std::uint32_t {
-        if (auto it = watched_now.find(&o); it != watched_now.end())
+        if (auto it = watched_new.find(&o); it != watched_new.end())
             return it->second;
         const std::int32_t parent = o.parent() ? static_cast<std::int32_t>(self(self, *o.parent())) : -1;
-        if (auto then = watched_then.find(&o); then != watched_then.end()) {
-            m_watched.push_back(watched_before[then->second]);
-            m_watched.back().parent_index = parent;
-        } else {
-            const Transform& t = o.transform;
-            m_watched.push_back({&o, o.parent(), parent, t.local_position, t.local_rotation, t.local_scale});
-        }
-        return watched_now[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
+        const Transform& t = o.transform;
+        m_watched.push_back({&o, o.parent(), parent, t.local_position, t.local_rotation, t.local_scale});
+        return watched_new[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
     };
+    // The members before are in the order of the last listing: each renderer is looked
+    // for a little way after the last one found.
+    std::size_t next = 0;
+    auto described = [&](const Drawable& d) -> const Member* {
+        for (std::size_t j = next, looked = 0; j < members_before.size() && looked < 64; ++j) {
+            const Member& m = members_before[j];
+            if (!m.still)
+                continue;
+            ++looked;
+            if (m.drawable.renderer == d.renderer && m.drawable.filter == d.filter) {
+                next = j + 1;
+                return &m;
+            }
+        }
+        return nullptr;
+    };
+
     std::map<std::pair<int, int>, std::uint32_t> cell_at;
     for (const Drawable& d : drawables) {
         const MeshRenderer& r = *d.renderer;
-        const auto before = described.find(d.renderer);
-        if (before != described.end() && members_before[before->second].drawable.filter == d.filter) {
-            m_members.push_back(members_before[before->second]);
-            m_items.push_back(std::move(items_before[before->second]));
+        if (const Member* before = described(d)) {
+            m_members.push_back(*before);
+            m_members.back().watched = keep(keep, static_cast<std::int32_t>(before->watched));
+            m_items.push_back(std::move(items_before[static_cast<std::size_t>(before - members_before.data())]));
         } else {
             Member& m = m_members.emplace_back();
             m.drawable = d;
@@ -80,9 +98,9 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
             m.cast_shadows = r.cast_shadows;
             m.receive_shadows = r.receive_shadows;
             m.still = true;
+            m.watched = watch(watch, r.game_object());
             m_items.push_back(describe(d));
         }
-        m_members.back().watched = watch(watch, r.game_object());
         const DrawItem& item = m_items.back();
         const std::pair<int, int> key{static_cast<int>(std::floor(item.centre.x / cell_size)),
                                       static_cast<int>(std::floor(item.centre.z / cell_size))};
