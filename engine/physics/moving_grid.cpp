@@ -6,8 +6,9 @@
 namespace av::detail {
 
 namespace {
-// A car and its sensor rays meet one to four cells of this side (metres).
-constexpr float cell_size = 8.0f;
+// A car's sensor rays (4 to 5 m) meet one or two cells of this side (metres), which
+// keeps the town's cells few enough to count out again at every step.
+constexpr float cell_size = 16.0f;
 // Boxes spread wider than this many cells get wider cells instead.
 constexpr float most_cells = 1 << 18;
 }
