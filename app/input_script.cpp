@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/field_codec.h"
+#include "engine/scene/json_parse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,15 +54,22 @@ std::string kind_names()
     return s;
 }
 
-bool read_vec3(const Json& j, Vec3& out)
+// A number within the bound, read into a float.
+bool read_number(const Json& j, float& out, NumberBound bound = float_bound)
+{
+    if (!j.is_number() || !(std::abs(j.get<double>()) <= bound.limit))
+        return false;
+    out = static_cast<float>(j.get<double>());
+    return true;
+}
+
+bool read_vec3(const Json& j, Vec3& out, NumberBound bound)
 {
     if (!j.is_array() || j.size() != 3)
         return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[i].is_number())
+    for (int i = 0; i < 3; ++i)
+        if (!read_number(j[i], out[i], bound))
             return false;
-        out[i] = j[i].get<float>();
-    }
     return true;
 }
 
@@ -106,20 +114,19 @@ std::string read_event(const Json& j, ScriptEvent& e)
     switch (e.kind) {
     case ScriptEvent::Kind::KeyHeld:
         if (j.contains("frames")) {
-            if (!j["frames"].is_number_unsigned() || j["frames"].get<long long>() < 1)
-                return "expected \"frames\": a number of frames from 1";
+            if (!j["frames"].is_number_unsigned() || j["frames"].get<unsigned long long>() < 1 ||
+                j["frames"].get<unsigned long long>() > INT32_MAX)
+                return "expected \"frames\": a number of frames from 1 to 2147483647";
             e.frames = j["frames"].get<int>();
         }
         break;
     case ScriptEvent::Kind::Slider:
-        if (!j.contains("value") || !j["value"].is_number())
-            return "expected \"value\": a number";
-        e.value = j["value"].get<float>();
+        if (!j.contains("value") || !read_number(j["value"], e.value))
+            return std::string("expected \"value\": a number within ") + float_bound.text;
         break;
     case ScriptEvent::Kind::Drag:
-        if (!j.contains("to") || !j["to"].is_number() || j["to"].get<float>() < 0.0f || j["to"].get<float>() > 1.0f)
+        if (!j.contains("to") || !read_number(j["to"], e.value, {1.0, ""}) || e.value < 0.0f)
             return "expected \"to\": where along the slider, 0 (its left end) to 1 (its right end)";
-        e.value = j["to"].get<float>();
         break;
     case ScriptEvent::Kind::Type:
         if (!j.contains("text") || !j["text"].is_string())
@@ -127,16 +134,16 @@ std::string read_event(const Json& j, ScriptEvent& e)
         e.text = j["text"].get<std::string>();
         break;
     case ScriptEvent::Kind::Move:
-        if (!j.contains("by") || !read_vec3(j["by"], e.vector))
-            return "expected \"by\": an array of 3 numbers";
+        if (!j.contains("by") || !read_vec3(j["by"], e.vector, extent_bound))
+            return std::string("expected \"by\": an array of 3 numbers within ") + extent_bound.text;
         break;
     case ScriptEvent::Kind::Teleport:
-        if (!j.contains("position") || !read_vec3(j["position"], e.vector))
-            return "expected \"position\": an array of 3 numbers";
+        if (!j.contains("position") || !read_vec3(j["position"], e.vector, extent_bound))
+            return std::string("expected \"position\": an array of 3 numbers within ") + extent_bound.text;
         if (j.contains("rotation")) {
             Vec3 r;
-            if (!read_vec3(j["rotation"], r))
-                return "expected \"rotation\": an array of 3 numbers (degrees)";
+            if (!read_vec3(j["rotation"], r, float_bound))
+                return std::string("expected \"rotation\": an array of 3 numbers (degrees) within ") + float_bound.text;
             e.rotation = r;
         }
         break;
@@ -158,10 +165,9 @@ std::string read_event(const Json& j, ScriptEvent& e)
     case ScriptEvent::Kind::Gamepad:
         if (e.target != "steer" && e.target != "throttle" && e.target != "brake")
             return "expected \"gamepad\": \"steer\", \"throttle\" or \"brake\"";
-        if (!j.contains("value") || !j["value"].is_number() ||
-            !(j["value"].get<float>() >= (e.target == "steer" ? -1.0f : 0.0f) && j["value"].get<float>() <= 1.0f))
+        if (!j.contains("value") || !read_number(j["value"], e.value, {1.0, ""}) ||
+            e.value < (e.target == "steer" ? -1.0f : 0.0f))
             return "expected \"value\": -1 to 1 for the steering, 0 to 1 for a trigger";
-        e.value = j["value"].get<float>();
         break;
     default: break;
     }
@@ -186,10 +192,8 @@ std::string read_own_value(const KindInfo& kind, const Json& v, ScriptEvent& e)
         e.step = v.get<double>();
         return "";
     case Holds::Point:
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
-            !std::isfinite(v[0].get<float>()) || !std::isfinite(v[1].get<float>()))
+        if (!v.is_array() || v.size() != 2 || !read_number(v[0], e.point.x) || !read_number(v[1], e.point.y))
             return expected + "[X, Y], window pixels from the top left";
-        e.point = Vec2(v[0].get<float>(), v[1].get<float>());
         return "";
     case Holds::Size:
         if (!read_size(v, e.size))
@@ -252,20 +256,17 @@ ParsedScript parse_script(const std::string& text, const std::string& file_name)
             continue;
         ScriptEvent e;
         e.line = number;
+        Json j;
         std::string problem;
-        try {
-            const Json j = Json::parse(line);
-            if (j.is_object() && j.contains("recording")) {
-                problem = result.recording || !result.events.empty() ? "a recording's header comes first, once"
-                                                                     : read_header(j, result.recording.emplace());
-                if (problem.empty())
-                    continue;
-            } else
-                problem = read_event(j, e);
-        } catch (const Json::parse_error& err) {
-            std::string what = err.what();
-            problem = "malformed JSON: " + what.substr(what.rfind(": ") + 2);
-        }
+        if (auto bad = parse_json(line.begin(), line.end(), j))
+            problem = (bad->pointer.empty() ? "" : bad->pointer + ": ") + bad->message;
+        else if (j.is_object() && j.contains("recording")) {
+            problem = result.recording || !result.events.empty() ? "a recording's header comes first, once"
+                                                                 : read_header(j, result.recording.emplace());
+            if (problem.empty())
+                continue;
+        } else
+            problem = read_event(j, e);
         if (!problem.empty()) {
             result.error = file_name + ":" + std::to_string(number) + ": " + problem;
             result.events.clear();

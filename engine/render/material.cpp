@@ -33,8 +33,11 @@ std::shared_ptr<Material> Material::read_material(const std::string& path, const
     }
     for (auto& [key, value] : document.items()) {
         if (key == "color") {
-            if (!read_floats(value, &material->color.x, 4, 1)) {
-                error = where + ": /color: expected an array of 3 or 4 numbers, found " + describe_json(value);
+            std::vector<LoadError> color_errors;
+            LoadContext ctx{where, "/color", &color_errors, {}, {}};
+            read_floats(value, &material->color.x, 4, 1, Codec<Vec4>::expected(), ctx);
+            if (!color_errors.empty()) {
+                error = color_errors.front().text();
                 return nullptr;
             }
         } else if (key == "main_texture") {

@@ -21,14 +21,27 @@ Json float_json(float value);
 // A number that is, or rounds to, a 32-bit float; NaN and infinities are written as text.
 bool json_is_number(const Json& j);
 
+// How far from zero a number read into a float may lie.
+struct NumberBound {
+    double limit;
+    const char* text;
+};
+// All that a 32-bit float holds: beyond it a number would read as infinity.
+constexpr NumberBound float_bound{3.4028234663852886e38, "±3.4e38"};
+// Positions (metres) and scales: past any place the game goes, and near enough that a
+// float still places things to the metre.
+constexpr NumberBound extent_bound{1e7, "±1e7"};
+
+// Reads a number within the bound, else adds the error.
+void read_float(const Json& j, float& v, const std::string& expected, LoadContext& c, NumberBound bound = float_bound);
+// Reads an array of n numbers within the bound, of which the last `optional_last` may be
+// left out, else adds the error.
+void read_floats(const Json& j, float* out, std::size_t n, std::size_t optional_last, const std::string& expected,
+                 LoadContext& c, NumberBound bound = float_bound);
+
 template <> struct Codec<float> {
     static std::string expected() { return "a number"; }
-    static void read(const Json& j, float& v, LoadContext& c)
-    {
-        if (!j.is_number())
-            return c.expected(expected(), j);
-        v = j.get<float>();
-    }
+    static void read(const Json& j, float& v, LoadContext& c) { read_float(j, v, expected(), c); }
     static Json write(const float& v) { return float_json(v); }
 };
 
@@ -65,14 +78,11 @@ template <> struct Codec<std::string> {
     static Json write(const std::string& v) { return v; }
 };
 
-bool read_floats(const Json& j, float* out, std::size_t n, std::size_t optional_last = 0);
-
 template <> struct Codec<Vec3> {
     static std::string expected() { return "an array of 3 numbers"; }
     static void read(const Json& j, Vec3& v, LoadContext& c)
     {
-        if (!read_floats(j, &v.x, 3))
-            c.expected(expected(), j);
+        read_floats(j, &v.x, 3, 0, expected(), c);
     }
     static Json write(const Vec3& v) { return Json::array({float_json(v.x), float_json(v.y), float_json(v.z)}); }
 };
@@ -83,8 +93,7 @@ template <> struct Codec<Vec4> {
     static void read(const Json& j, Vec4& v, LoadContext& c)
     {
         v.w = 1.0f;
-        if (!read_floats(j, &v.x, 4, 1))
-            c.expected(expected(), j);
+        read_floats(j, &v.x, 4, 1, expected(), c);
     }
     static Json write(const Vec4& v)
     {

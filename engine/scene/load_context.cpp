@@ -1,6 +1,7 @@
 #include "engine/scene/field_codec.h"
 #include "engine/scene/load_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,8 +37,7 @@ void LoadContext::expected(const std::string& what, const Json& found) const
     error("expected " + what + ", found " + describe_json(found));
 }
 
-// JSON Pointer escapes: "~" as "~0" and "/" as "~1".
-static std::string escape_pointer(const std::string& key)
+std::string escape_pointer(const std::string& key)
 {
     std::string out;
     for (char ch : key) {
@@ -77,16 +77,26 @@ Json float_json(float value)
     return shortest;
 }
 
-bool read_floats(const Json& j, float* out, std::size_t n, std::size_t optional_last)
+void read_float(const Json& j, float& v, const std::string& expected, LoadContext& c, NumberBound bound)
 {
-    if (!j.is_array() || j.size() > n || j.size() < n - optional_last)
-        return false;
+    if (!j.is_number())
+        return c.expected(expected, j);
+    const double d = j.get<double>();
+    if (!(std::abs(d) <= bound.limit))
+        return c.expected(std::string("a number within ") + bound.text, j);
+    v = static_cast<float>(d);
+}
+
+void read_floats(const Json& j, float* out, std::size_t n, std::size_t optional_last, const std::string& expected,
+                 LoadContext& c, NumberBound bound)
+{
+    if (!j.is_array() || j.size() > n || j.size() < n - optional_last ||
+        !std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_number(); }))
+        return c.expected(expected, j);
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number())
-            return false;
-        out[i] = j[i].get<float>();
+        LoadContext::Scope at(c, i);
+        read_float(j[i], out[i], expected, c, bound);
     }
-    return true;
 }
 
 GameObject* read_object_path(const Json& j, LoadContext& c, const std::string& expected)

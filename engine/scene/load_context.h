@@ -49,6 +49,9 @@ public:
     };
 };
 
+// A key as a JSON Pointer writes it: "~" as "~0" and "/" as "~1".
+std::string escape_pointer(const std::string& key);
+
 // "a number 42", "text \"abc\"", "an array of 3" ... for "found" parts of messages.
 std::string describe_json(const Json& value);
 

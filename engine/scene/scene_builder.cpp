@@ -28,6 +28,13 @@ bool check_keys(const Json& data, std::initializer_list<const char*> allowed, Lo
     return ok;
 }
 
+// Counts the objects being built, each under the one before, for the time of a scope.
+struct Descent {
+    std::size_t& depth;
+    explicit Descent(std::size_t& d) : depth(++d) {}
+    ~Descent() { --depth; }
+};
+
 std::vector<std::string> split_path(const std::string& path)
 {
     std::vector<std::string> parts;
@@ -119,6 +126,12 @@ GameObject* SceneBuilder::build_object(const Json& data, GameObject* parent, Fra
     }
     if (data.contains("template"))
         return place_template(data, parent, frame, ctx);
+    if (m_depth >= max_object_depth) {
+        ctx.error("expected objects nested at most " + std::to_string(max_object_depth) +
+                  " deep (templates included), found deeper");
+        return nullptr;
+    }
+    Descent descent(m_depth);
     check_keys(data, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
                ctx, "an object");
     std::string name = "GameObject";
@@ -199,6 +212,7 @@ GameObject* SceneBuilder::copy_template(const Template& t, const Json& data, Gam
     }
     read_common(data, *root, ctx, true);
     if (data.contains("children")) {
+        Descent descent(m_depth); // the children of the placed copy lie under its root
         LoadContext::Scope at(ctx, "children");
         build_children(data["children"], *root, frame, ctx);
     }
@@ -236,7 +250,7 @@ bool SceneBuilder::read_common(const Json& data, GameObject& o, LoadContext& ctx
     }
     if (data.contains("position")) {
         LoadContext::Scope at(ctx, "position");
-        Codec<Vec3>::read(data["position"], o.transform.local_position, ctx);
+        read_floats(data["position"], &o.transform.local_position.x, 3, 0, Codec<Vec3>::expected(), ctx, extent_bound);
     }
     if (data.contains("rotation")) {
         LoadContext::Scope at(ctx, "rotation");
@@ -246,7 +260,7 @@ bool SceneBuilder::read_common(const Json& data, GameObject& o, LoadContext& ctx
     }
     if (data.contains("scale")) {
         LoadContext::Scope at(ctx, "scale");
-        Codec<Vec3>::read(data["scale"], o.transform.local_scale, ctx);
+        read_floats(data["scale"], &o.transform.local_scale.x, 3, 0, Codec<Vec3>::expected(), ctx, extent_bound);
     }
     return errors.size() == before;
 }

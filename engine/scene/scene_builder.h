@@ -69,6 +69,7 @@ private:
     std::vector<std::unique_ptr<Frame>> m_frames;
     std::vector<PendingComponent> m_pending;
     std::vector<const Template*> m_placing; // templates being placed, to refuse loops
+    std::size_t m_depth = 0;                // objects being built, each under the one before
     // The scene being built in steps.
     const Json* m_scene_objects = nullptr;
     std::size_t m_next_root = 0;
@@ -76,6 +77,10 @@ private:
     LoadContext m_scene_ctx;
     Frame* m_scene_frame = nullptr;
 };
+
+// How deep objects may lie under one another, counted through the templates they
+// place: the builder, and every walk down a scene, descend on the machine stack.
+constexpr std::size_t max_object_depth = 100;
 
 // Layer names that scene data may use in place of numbers.
 constexpr int ignore_raycast_layer = 2;

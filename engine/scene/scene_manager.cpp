@@ -1,6 +1,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/scene/json_parse.h"
 #include "engine/scene/scene_builder.h"
 
 #include <condition_variable>
@@ -123,35 +124,24 @@ bool read_json_paced(const std::filesystem::path& file, Json& out, std::vector<L
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-        if (pace) {
-            std::lock_guard lock(pace->mutex);
-            pace->total = std::max<std::size_t>(1, text.size());
+    if (pace) {
+        std::lock_guard lock(pace->mutex);
+        pace->total = std::max<std::size_t>(1, text.size());
+    }
+    CountingIterator first{text.data(), text.data(), bytes_parsed, pace};
+    CountingIterator last{text.data() + text.size(), text.data(), nullptr, nullptr};
+    if (auto problem = parse_json(first, last, out)) {
+        std::string place = name;
+        if (problem->byte != JsonProblem::nowhere) {
+            auto [line, column] = line_and_column(text, problem->byte);
+            place += ":" + std::to_string(line) + ":" + std::to_string(column);
         }
-        CountingIterator first{text.data(), text.data(), bytes_parsed, pace};
-        CountingIterator last{text.data() + text.size(), text.data(), nullptr, nullptr};
-        out = Json::parse(first, last);
-        if (bytes_parsed)
-            bytes_parsed->store(text.size());
-        return true;
-    } catch (const Json::parse_error& e) {
-        std::size_t line = 1, column = 1;
-        const std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        if (auto colon = what.find(": "); colon != std::string::npos)
-            what = what.substr(what.rfind(": ") + 2);
-        errors.push_back({name + ":" + std::to_string(line) + ":" + std::to_string(column), "",
-                          "malformed JSON: " + what});
+        errors.push_back({place, problem->pointer, problem->message});
         return false;
     }
+    if (bytes_parsed)
+        bytes_parsed->store(text.size());
+    return true;
 }
 
 }

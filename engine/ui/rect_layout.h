@@ -89,8 +89,7 @@ template <> struct Codec<Vec2> {
     static std::string expected() { return "an array of 2 numbers"; }
     static void read(const Json& j, Vec2& v, LoadContext& c)
     {
-        if (!read_floats(j, &v.x, 2))
-            c.expected(expected(), j);
+        read_floats(j, &v.x, 2, 0, expected(), c);
     }
     static Json write(const Vec2& v) { return Json::array({float_json(v.x), float_json(v.y)}); }
 };

@@ -93,10 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"{\"frame\": 2}", "expected one of key_down, key_up, key_held, click, slider, drag, type, move, teleport, dt, pointer_down, pointer_move, pointer_up, typed, field_key, focus_lost, resize, gamepad, download, state"},
                       BadLine{"{\"frame\": 2, \"click\": \"A\", \"key_up\": \"e\"}", "one event per line: both \"key_up\" and \"click\""},
                       BadLine{"{\"frame\": 2, \"click\": \"A\", \"value\": 1}", "unknown key \"value\" for a click event"},
-                      BadLine{"{\"frame\": 2, \"slider\": \"A\"}", "expected \"value\": a number"},
+                      BadLine{"{\"frame\": 2, \"slider\": \"A\"}", "expected \"value\": a number within ±3.4e38"},
+                      BadLine{"{\"frame\": 2, \"slider\": \"A\", \"value\": 1e39}", "expected \"value\": a number within ±3.4e38"},
+                      BadLine{"{\"frame\": 2, \"slider\": \"A\", \"value\": 1e999}", "/value: expected a number within ±3.4e38, found the number 1e999"},
+                      BadLine{"{\"frame\": 2, \"teleport\": \"A\", \"position\": [0, 2e7, 0]}", "expected \"position\": an array of 3 numbers within ±1e7"},
+                      BadLine{"{\"frame\": 2, \"teleport\": \"A\", \"position\": [0, 0, [1e999]]}", "/position/2/0: expected a number within ±3.4e38, found the number 1e999"},
+                      BadLine{"{\"frame\": 2, \"drag\": \"A\", \"to\": 1e39}", "expected \"to\": where along the slider, 0 (its left end) to 1 (its right end)"},
                       BadLine{"{\"frame\": 2, \"drag\": \"A\", \"to\": 1.5}", "expected \"to\": where along the slider, 0 (its left end) to 1 (its right end)"},
-                      BadLine{"{\"frame\": 2, \"move\": \"A\", \"by\": [1, 2]}", "expected \"by\": an array of 3 numbers"},
-                      BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 0}", "expected \"frames\": a number of frames from 1"},
+                                            BadLine{"{\"frame\": 2, \"move\": \"A\", \"by\": [1, 2]}", "expected \"by\": an array of 3 numbers within ±1e7"},
+                      BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 0}", "expected \"frames\": a number of frames from 1 to 2147483647"},
+                      BadLine{"{\"frame\": 2, \"key_held\": \"s\", \"frames\": 4294967296}", "expected \"frames\": a number of frames from 1 to 2147483647"},
+                      BadLine{"{\"frame\": 2, \"pointer_down\": [1e39, 2]}", "expected \"pointer_down\": [X, Y], window pixels from the top left"},
+                      BadLine{"{\"frame\": 2, \"gamepad\": \"steer\", \"value\": 1e39}", "expected \"value\": -1 to 1 for the steering, 0 to 1 for a trigger"},
                       BadLine{"{\"recording\": 1, \"scene\": \"menu\", \"seed\": 0, \"window\": [640, 480]}", "a recording's header comes first, once"},
                       BadLine{"{\"frame\": 2, \"dt\": 0}", "expected \"dt\": the frame step in seconds (more than 0, at most 10)"},
                       BadLine{"{\"frame\": 2, \"pointer_up\": [1]}", "expected \"pointer_up\": [X, Y], window pixels from the top left"},
@@ -106,3 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"{\"frame\": 2, \"gamepad\": \"horn\", \"value\": 1}", "expected \"gamepad\": \"steer\", \"throttle\" or \"brake\""}));
 
 }
+
+TEST(InputScript, ALineNestedPastTheLimitIsRefusedWithThePointer)
+{
+    auto s = parse_script(std::string(100000, '[') + std::string(100000, ']') + "\n", "s.jsonl");
+    std::string pointer;
+    for (int i = 0; i < 256; ++i)
+        pointer += "/0";
+    EXPECT_EQ(s.error, "s.jsonl:1: " + pointer + ": expected arrays and objects nested at most 256 deep, found deeper nesting");
+}
+

@@ -58,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {f + ": /objects/0/template: unknown template \"banco\""}},
         BadScene{"broken template", R"({"objects": [{"template": "poste"}]})",
                  {"content/templates/poste.json: /object/components/0/text: expected text, found the number 3"}},
+        BadScene{"numbers a float cannot hold, and positions and scales out of all measure",
+                 R"({"objects": [{"name": "A", "position": [0, -2e7, 0], "scale": [1, 1e8, 1], "rotation": [0, 4e38, 0],
+                     "components": [{"type": "Text", "font_size": 1e39}]}]})",
+                 {f + ": /objects/0/position/1: expected a number within ±1e7, found the number -20000000.0",
+                  f + ": /objects/0/rotation/1: expected a number within ±3.4e38, found the number 4e+38",
+                  f + ": /objects/0/scale/1: expected a number within ±1e7, found the number 100000000.0",
+                  f + ": /objects/0/components/0/font_size: expected a number within ±3.4e38, found the number 1e+39"}},
+        BadScene{"a number beyond a double", "{\"objects\": [\n  {\"name\": \"A\", \"position\": [0, 1e999, 0]}]}",
+                 {f + ":2:33: /objects/0/position/1: expected a number within ±3.4e38, found the number 1e999"}},
         BadScene{"bad layer and several errors at once",
                  R"({"objects": [{"name": "A", "layer": 40}, {"name": 7}]})",
                  {f + ": /objects/0/layer: expected a layer: 0 to 31, \"Default\", \"Ignore Raycast\", \"UI\" or \"Traffic\", found the number 40",
@@ -69,5 +78,55 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// Objects nested `depth` deep, each the only child of the one before.
+std::string nested_objects(std::size_t depth, const std::string& innermost)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += R"({"name": "A", "children": [)";
+    text += innermost;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "]}";
+    return text;
+}
+
+std::string children_pointer(std::size_t depth)
+{
+    std::string p = "/objects/0";
+    for (std::size_t i = 0; i < depth; ++i)
+        p += "/children/0";
+    return p;
+}
+
+TEST_F(SceneTest, NestingPastTheLimitsIsRefusedWithThePointerAtAnyDepth)
+{
+    write("templates/meio.json", R"({"object": )" + nested_objects(60, R"({"name": "Fundo"})") + "}");
+    // Past the parser's limit: refused while parsing, a million levels as well as one past it.
+    for (std::size_t depth : {std::size_t{200}, std::size_t{1'000'000}}) {
+        write("scenes/deep.json", R"({"objects": [)" + nested_objects(depth, "") + "]}");
+        auto errors = scenes().check(root / "scenes/deep.json");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].pointer, children_pointer(127));
+        EXPECT_EQ(errors[0].message, "expected arrays and objects nested at most 256 deep, found deeper nesting");
+    }
+    // Within the parser's limit but past the builder's, here through a template that
+    // holds half of the depth.
+    write("scenes/deep.json", R"({"objects": [)" + nested_objects(50, R"({"template": "meio"})") + "]}");
+    auto errors = scenes().check(root / "scenes/deep.json");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(), "content/templates/meio.json: /object" + children_pointer(50).substr(10) +
+                                    ": expected objects nested at most 100 deep (templates included), found deeper");
+}
+
+TEST_F(SceneTest, ANumberBeyondADoubleInATemplateNamesTheTemplatesLine)
+{
+    write("templates/poste.json", "{\"object\": {\"name\": \"Poste\",\n \"scale\": [1, 1, -1e999]}}");
+    write("scenes/s.json", R"({"objects": [{"template": "poste"}]})");
+    auto errors = scenes().check(root / "scenes/s.json");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().text(),
+              "content/templates/poste.json:2:18: /object/scale/2: expected a number within ±3.4e38, found the number -1e999");
+}
 
 }
