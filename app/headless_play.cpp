@@ -83,8 +83,6 @@ private:
 
 int play_headless(const HeadlessPlayOptions& options)
 {
-    std::cout << "Avenida, headless demo: the autopilot plays from the " << options.scene
-              << " scene to a paid mail delivery\n";
     std::optional<TemporaryFolder> temporary;
     SessionOptions session = options.session;
     session.seeded = true; // without --seed, seed 0: the demo repeats itself
@@ -92,20 +90,22 @@ int play_headless(const HeadlessPlayOptions& options)
         temporary.emplace("avenida-demo");
         session.prefs = temporary->path / "preferences.db";
     }
-    std::cout << "preferences: " << session.prefs->string()
-              << (temporary ? " (a store of this run's own, removed at its end)" : "") << "\n";
 
     NullRenderer null_renderer; // outlives the session's world
     GameSession game(session);
     const auto preferences_at_start = game.preferences().entries(); // what a recording replays from
     World& world = game.world();
     world.add_system(null_renderer);
-    Pictures pictures(options);
     if (auto errors = game.scenes().load_now(options.scene); !errors.empty()) {
         for (auto& e : errors)
             std::cerr << e.text() << "\n";
         return 1;
     }
+    std::cout << "Avenida, headless demo: the autopilot plays from the " << options.scene
+              << " scene to a paid mail delivery\n";
+    std::cout << "preferences: " << session.prefs->string()
+              << (temporary ? " (a store of this run's own, removed at its end)" : "") << "\n";
+    Pictures pictures(options);
 
     Autopilot autopilot(world);
     std::optional<SessionRecorder> recorder;

@@ -161,6 +161,7 @@ bool play_windowed(const PlayOptions& o, std::string& error, int& exit_code)
 
 int play(const std::vector<std::string>& args)
 {
+    log::keep_last(1000); // nothing here dumps the log; the file holds it all
     PlayOptions options;
     if (std::string problem = parse_play_options(args, options); !problem.empty()) {
         std::cerr << "avenida play: " << problem << " (avenida --help lists the options)\n";

@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 #include "engine/core/failure.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,6 +15,7 @@ namespace {
 
 struct Sink {
     std::vector<std::string> captured;
+    std::size_t most_captured = SIZE_MAX;
     std::ofstream file;
     std::filesystem::path path;
     std::uintmax_t max_bytes = 0;
@@ -42,14 +45,26 @@ thread_local std::vector<std::string>* t_held = nullptr;
 
 void hold_lines(std::vector<std::string>* into) { t_held = into; }
 
-void write(std::string_view line)
+void write(std::string_view message)
 {
+    std::string line;
+    line.reserve(message.size());
+    for (char ch : message) {
+        if (ch == '\n')
+            line += "\\n";
+        else if (ch == '\r')
+            line += "\\r";
+        else
+            line += ch;
+    }
     if (t_held) {
-        t_held->emplace_back(line);
+        t_held->push_back(std::move(line));
         return;
     }
     Sink& s = sink();
-    s.captured.emplace_back(line);
+    if (s.captured.size() >= s.most_captured)
+        s.captured.erase(s.captured.begin(), s.captured.end() - static_cast<std::ptrdiff_t>(s.most_captured - 1));
+    s.captured.push_back(line);
     if (!s.file.is_open())
         return;
     if (s.written + line.size() + 1 > s.max_bytes)
@@ -61,6 +76,14 @@ void write(std::string_view line)
 
 const std::vector<std::string>& captured() { return sink().captured; }
 void clear_captured() { sink().captured.clear(); }
+
+void keep_last(std::size_t lines)
+{
+    Sink& s = sink();
+    s.most_captured = std::max<std::size_t>(lines, 1);
+    if (s.captured.size() > s.most_captured)
+        s.captured.erase(s.captured.begin(), s.captured.end() - static_cast<std::ptrdiff_t>(s.most_captured));
+}
 
 void open_file(const std::filesystem::path& path, std::uintmax_t max_bytes)
 {

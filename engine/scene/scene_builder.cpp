@@ -237,8 +237,12 @@ bool SceneBuilder::read_common(const Json& data, GameObject& o, LoadContext& ctx
             layer = l.get<int>();
         else if (l.is_string())
             layer = layer_from_name(l.get<std::string>());
-        if (layer < 0)
-            ctx.expected("a layer: 0 to 31, \"Default\", \"Ignore Raycast\", \"UI\" or \"Traffic\"", l);
+        if (layer < 0) {
+            std::string names;
+            for (auto& [n, number] : layer_names)
+                names += std::string(", \"") + n + "\"";
+            ctx.expected("a layer: 0 to 31" + names, l);
+        }
         else
             o.layer = layer;
     }

@@ -371,6 +371,12 @@ std::vector<LoadError> SceneManager::load_now(const std::string& name_or_file)
     } else {
         file = name_or_file;
         name = file.stem().string();
+        if (std::error_code ec; !std::filesystem::is_regular_file(file, ec)) {
+            std::string names;
+            for (auto& [scene, path] : m_scenes)
+                names += (names.empty() ? "" : ", ") + scene;
+            return {{name_or_file, "", "neither a scene of the game nor a file (the game's scenes: " + names + ")"}};
+        }
     }
     Json document;
     std::vector<LoadError> errors;

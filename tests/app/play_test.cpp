@@ -108,3 +108,19 @@ TEST_F(PlayTest, BadOptionsStopBeforeAnything)
 }
 
 }
+
+// A name that is no scene of the game and no file: both commands say so and list the
+// scenes there are; the demo prints nothing of its own before its first scene is in.
+TEST_F(PlayTest, AnUnknownSceneIsNeitherASceneOfTheGameNorAFile)
+{
+    for (const std::string& command : {"run nao_existe --log " + (dir.path / "avenida.log").string(),
+                                      "play --headless --no-pictures --scene nao_existe --prefs " +
+                                          (dir.path / "p.db").string() + " --log " + (dir.path / "avenida.log").string()}) {
+        const RunResult r = run_avenida(command);
+        EXPECT_EQ(r.exit_code, 1) << command;
+        EXPECT_EQ(r.output.find("nao_existe: neither a scene of the game nor a file (the game's scenes: "), 0u) << r.output;
+        for (const char* scene : {"cidade", "garagem", "menu", "pintura"})
+            EXPECT_NE(r.output.find(scene), std::string::npos) << scene << "\n" << r.output;
+        EXPECT_EQ(r.output.find("\n"), r.output.size() - 1) << "one line\n" << r.output;
+    }
+}

@@ -36,4 +36,30 @@ TEST(Log, WritesOneLineAMessageToTheCaptureAndToABoundedFile)
     std::filesystem::remove_all(dir);
 }
 
+TEST(Log, AMessageWithLineBreaksIsOneLine)
+{
+    const auto file = std::filesystem::temp_directory_path() / ("avenida-log-lf-" + std::to_string(::getpid()));
+    av::log::clear_captured();
+    av::log::open_file(file);
+    av::log::write("PreferenceStore: quick_check\n*** in database main ***\r\nPage 3: never used");
+    av::log::close_file();
+    const std::string line = "PreferenceStore: quick_check\\n*** in database main ***\\r\\nPage 3: never used";
+    EXPECT_EQ(av::log::captured(), std::vector<std::string>{line});
+    EXPECT_EQ(read(file), line + "\n");
+    av::log::clear_captured();
+    std::filesystem::remove(file);
+}
+
+TEST(Log, ABoundedCaptureKeepsTheLastLines)
+{
+    av::log::clear_captured();
+    av::log::write("antes");
+    av::log::keep_last(3);
+    for (int i = 0; i < 1000; ++i)
+        av::log::write(std::to_string(i));
+    EXPECT_EQ(av::log::captured(), (std::vector<std::string>{"997", "998", "999"}));
+    av::log::keep_last(SIZE_MAX);
+    av::log::clear_captured();
+}
+
 }

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {f + ":2:33: /objects/0/position/1: expected a number within ±3.4e38, found the number 1e999"}},
         BadScene{"bad layer and several errors at once",
                  R"({"objects": [{"name": "A", "layer": 40}, {"name": 7}]})",
-                 {f + ": /objects/0/layer: expected a layer: 0 to 31, \"Default\", \"Ignore Raycast\", \"UI\" or \"Traffic\", found the number 40",
+                 {f + ": /objects/0/layer: expected a layer: 0 to 31, \"Default\", \"TransparentFX\", \"Ignore Raycast\", \"Water\", \"UI\", \"Traffic\", found the number 40",
                   f + ": /objects/1/name: expected a name (non-empty text), found the number 7"}}),
     [](const ::testing::TestParamInfo<BadScene>& info) {
         std::string name = info.param.what;
