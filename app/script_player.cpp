@@ -112,7 +112,7 @@ void ScriptPlayer::apply(const ScriptEvent& e)
             Ref<Button> ref(b);
             world.queue_input([this, ref, e] {
                 if (Button* live = ref.get(); !live || !live->click())
-                    note(e, "the click on \"" + e.target + "\" reached nothing: the button is inactive, disabled or not interactable");
+                    note(e, "the click on \"" + e.target + "\" reached nothing: the button is inactive, disabled, not interactable or greyed");
             });
         }
         break;
@@ -155,8 +155,10 @@ void ScriptPlayer::apply(const ScriptEvent& e)
             Ref<InputField> ref(f);
             const std::string text = e.text;
             world.queue_input([ref, text] {
-                if (InputField* live = ref.get(); live && live->is_active_and_enabled())
-                    live->text = text;
+                if (InputField* live = ref.get(); live && live->is_active_and_enabled()) {
+                    live->text.clear();
+                    live->type(text); // as typed: within the field's character limit
+                }
             });
         }
         break;

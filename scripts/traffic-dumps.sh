@@ -22,7 +22,7 @@ for cars in 100 1000; do
 done
 # A minute of the town from the dealer's start button on, its traffic spawning, for
 # two seeds.
-echo '{"frame": 2, "click": "Garagem/Começar"}' >"$prefs/start.jsonl"
+echo '{"frame": 3, "click": "Garagem/Começar"}' >"$prefs/start.jsonl"
 for seed in 1 7; do
     "$build/avenida" run cidade --frames 3600 --seed "$seed" --script "$prefs/start.jsonl" --dump-at 600,1800 \
         --prefs "$prefs/run-$seed.db" --log "$prefs/run-$seed.log" --dump "$out/cidade-$seed.json" ${RUN_OPTIONS:-}

@@ -6,14 +6,8 @@ namespace av {
 
 namespace {
 
-// A button whose own image is switched off shows only its label and takes no pointer: a
-// garage that shows the start button by enabling its image must not start with a car
-// whose greyed start button the player presses.
-bool takes_pointer(const Button& b)
-{
-    const Image* image = b.game_object().get_component<Image>();
-    return b.enabled() && (!image || image->enabled());
-}
+// A greyed button lets the pointer through to what lies below it.
+bool takes_pointer(const Button& b) { return b.enabled() && !b.greyed(); }
 
 // The widget that takes a press on this object: its own, else its nearest ancestor's.
 Component* handler_of(GameObject& o)

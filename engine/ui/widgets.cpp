@@ -8,10 +8,16 @@ namespace av {
 
 bool Button::click()
 {
-    if (!is_active_and_enabled() || !interactable)
+    if (!is_active_and_enabled() || !interactable || greyed())
         return false;
     on_click.invoke();
     return true;
+}
+
+bool Button::greyed() const
+{
+    const Image* image = game_object().get_component<Image>();
+    return image && !image->enabled();
 }
 
 void Button::on_enable() { m_enabled_frame = time().frame; }

@@ -20,9 +20,13 @@ public:
     // goes down; empty: none.
     std::string key;
 
-    // A click by the player: reaches the bindings and listeners only while the
-    // button is active, enabled and interactable. Returns whether it did.
+    // A click by the player, however it comes (the pointer, the button's key, the
+    // headless runner): reaches the bindings and listeners only while the button is
+    // active, enabled and interactable and not greyed. Returns whether it did.
     bool click();
+    // Its own image is switched off: it shows only its label and takes no press. A
+    // garage shows the buy or the start button of a spot this way.
+    bool greyed() const;
 
     void on_enable() override;
     void update() override;

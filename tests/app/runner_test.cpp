@@ -196,6 +196,17 @@ TEST_F(RunnerTest, ClicksThatReachNothingAreNotedInTheDump)
     EXPECT_EQ(notes[0], "frame 1 (script line 1): no object \"Canvas/Nada\"");
 }
 
+TEST_F(RunnerTest, TypeKeepsToTheFieldsCharacterLimit)
+{
+    auto scene = dir.file("campo.json", R"({"objects": [{"name": "Canvas", "children": [
+        {"name": "Url", "components": [{"type": "InputField", "character_limit": 8}]}]}]})");
+    auto script = dir.file("s.jsonl", "{\"frame\": 1, \"type\": \"Canvas/Url\", \"text\": \"http://peleç.png\"}\n");
+    run("run " + scene.string() + " --frames 2 --script " + script.string() + " --prefs " + (dir.path / "p.db").string() +
+        " --dump " + (dir.path / "d").string());
+    ASSERT_EQ(last_exit, 0);
+    EXPECT_EQ(Dump::last_of(dir.path / "d").field("Canvas/Url", "InputField", "text"), "http://p");
+}
+
 TEST_F(RunnerTest, CheckAndHelpAnswerAsDocumented)
 {
     const std::string help = run("--help");

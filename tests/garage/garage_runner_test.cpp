@@ -190,4 +190,23 @@ TEST_F(GarageRunnerTest, AGaragesStartDrivesTheChosenCarIntoTheTown)
     }
 }
 
+// The runner's click reaches a button as a pointer would: not while it is greyed. Car 0
+// is owned (its buy button greyed), car 1 is not (its start button greyed).
+TEST_F(GarageRunnerTest, TheRunnersClickPassesOverTheGreyedBuyAndStartButtons)
+{
+    const std::string script = std::string(million) + R"({"frame": 3, "click": "Canvas/PainelGaragem/Comprar"})" "\n"
+                                                      R"({"frame": 4, "click": "Canvas/PainelGaragem/Proximo"})" "\n"
+                                                      R"({"frame": 6, "click": "Canvas/PainelGaragem/Começar"})" "\n";
+    const Json state = run("garagem", 200, script);
+    EXPECT_EQ(state["scene"], "garagem");
+    EXPECT_EQ(value(state, "DataGame.Result"), 1000000.0f) << "nothing bought";
+    EXPECT_EQ(value(state, "DataGame.Carro1Float"), 0.0f);
+    EXPECT_EQ(state["notes"],
+              (Json::array({"frame 3 (script line 2): the click on \"Canvas/PainelGaragem/Comprar\" reached nothing: the "
+                            "button is inactive, disabled, not interactable or greyed",
+                            "frame 6 (script line 4): the click on \"Canvas/PainelGaragem/Começar\" reached nothing: the "
+                            "button is inactive, disabled, not interactable or greyed"})));
 }
+
+}
+

@@ -289,6 +289,8 @@ TEST_F(PricedGarageTest, StartSwitchesOnTheCarOnShowFromItsOwnButton)
 {
     build();
     tick(); // the start step binds the start button
+    // Shown as for an owned car: a greyed button takes no click.
+    start_button->game_object().get_component<Image>()->set_enabled(true);
     struct Case {
         int index;
         bool starts;

@@ -116,7 +116,7 @@ TEST_F(TownFlowTest, TheBonusBuysCarOneAndStartingPutsItOnTheStreetWithTheHud)
 // the menu with the clock running again.
 TEST_F(TownFlowTest, EscapePausesTheDrivingAndThePanelChoosesTheQualityAndLeadsToTheMenu)
 {
-    const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
+    const auto d = run(R"({"frame": 3, "click": "Garagem/Começar"}
 {"frame": 5, "key_down": "w"}
 {"frame": 30, "key_held": "escape"}
 {"frame": 40, "click": "HUD/Pausa/Painel/Principal/Qualidade/Baixa"}
@@ -156,7 +156,7 @@ TEST_F(TownFlowTest, EscapePausesTheDrivingAndThePanelChoosesTheQualityAndLeadsT
 TEST_F(TownFlowTest, TheMenuAsksFirstWhileAJobRuns)
 {
     const Dump town = run("# the town as it loads", 1, "1")[0];
-    const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
+    const auto d = run(R"({"frame": 3, "click": "Garagem/Começar"}
 )" + teleport(3, "Carros/Carro00", town.object("Zonas/Correios")->at("position")) +
                            R"({"frame": 8, "click": "HUD/Trabalhos/IniciarCorreios"}
 {"frame": 10, "key_held": "escape"}
@@ -190,7 +190,7 @@ TEST_F(TownFlowTest, TheNotEnoughMoneyLineHidesItself)
 // off where it left.
 TEST_F(TownFlowTest, TheStreetPropsFollowTheCar)
 {
-    const auto d = run(R"({"frame": 2, "click": "Garagem/Começar"}
+    const auto d = run(R"({"frame": 3, "click": "Garagem/Começar"}
 {"frame": 10, "teleport": "Carros/Carro00", "position": [-850, 0.1, -850]})",
                        20, "5");
     ASSERT_EQ(d.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)
     const Dump town = run("# the town as it loads", 1, "1")[0];
     std::ostringstream script;
     int frame = 3;
-    script << R"({"frame": 2, "click": "Garagem/Começar"})" << "\n";
+    script << R"({"frame": 3, "click": "Garagem/Começar"})" << "\n";
     auto follow = [&](const std::string& leg) {
         std::vector<std::string> points;
         for (auto& o : town.state["objects"]) {

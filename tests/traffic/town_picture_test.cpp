@@ -40,7 +40,7 @@ TEST(TownPictureTest, TheHudShowsTheBalanceInItsCornerAtEveryWindowSize)
     ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
     ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     TempDir dir;
-    const auto script = dir.file("s.jsonl", R"({"frame": 2, "click": "Garagem/Começar"})");
+    const auto script = dir.file("s.jsonl", R"({"frame": 3, "click": "Garagem/Começar"})");
     struct Size {
         int width, height;
     };
@@ -142,7 +142,7 @@ TEST(TownPictureTest, TheMinimapAndTheGuideShowAndNothingOfTheHudCoversTheBay)
         const auto teleport = [&](int frame, const std::string& path, const std::string& where) {
             s << R"({"frame": )" << frame << R"(, "teleport": ")" << path << R"(", )" << where << "}\n";
         };
-        s << R"({"frame": 2, "click": "Garagem/Começar"})" << "\n";
+        s << R"({"frame": 3, "click": "Garagem/Começar"})" << "\n";
         teleport(5, "Carros/Carro00", R"("position": [50, 0.1, 70], "rotation": [0, 0, 0])");
         // Into the mail zone, where the job starts, and on toward its destination.
         teleport(50, "Carros/Carro00", R"("position": [57.5, 0.1, 99], "rotation": [0, 0, 0])");

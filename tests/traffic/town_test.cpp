@@ -115,7 +115,7 @@ TEST_F(TownTest, ACarStopsBeforeARedLightsBoxAndDrivesOnWhenItTurnsGreen)
 // nothing fails.
 TEST_F(TownTest, TheTownLivesAndRunsTheSameForTheSameSeed)
 {
-    const auto script = dir.file("comecar.jsonl", R"({"frame": 2, "click": "Garagem/Começar"})");
+    const auto script = dir.file("comecar.jsonl", R"({"frame": 3, "click": "Garagem/Começar"})");
     for (const char* name : {"a.json", "b.json"}) {
         auto r = run("run cidade --seconds 60 --seed 3 --prefs " + (dir.path / "p.db").string() + " --script " +
                      script.string() + " --dump " + (dir.path / name).string() + " --dump-at 1800");

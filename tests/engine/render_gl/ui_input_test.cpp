@@ -227,4 +227,50 @@ TEST_F(UiInputTest, EachPointerHoldsItsOwnButton)
     EXPECT_FALSE(input.held(accelerator));
 }
 
+// One rule for every way of pressing: the pointer, the button's key and a click from
+// code (the headless runner's) reach a button under the same conditions.
+TEST_F(UiInputTest, PointerKeyAndClickReachAButtonUnderTheSameConditions)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(Button&);
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"Pronto", [](Button&) {}, true},
+        {"Inativo", [](Button& b) { b.game_object().set_active(false); }, false},
+        {"Desligado", [](Button& b) { b.set_enabled(false); }, false},
+        {"Travado", [](Button& b) { b.interactable = false; }, false},
+        {"Cinza", [](Button& b) { b.game_object().get_component<Image>()->set_enabled(false); }, false},
+    };
+    const char* ways[] = {"pointer", "key", "click"};
+    int clicks[5][3] = {};
+    Button* buttons[5][3] = {};
+    const auto centre = [](int c, int w) { return Vec2(150.0f + 250.0f * c, 150.0f + 200.0f * w); };
+    for (int c = 0; c < 5; ++c)
+        for (int w = 0; w < 3; ++w) {
+            buttons[c][w] = &button_at(std::string(cases[c].name) + ways[w], centre(c, w), &clicks[c][w]);
+            buttons[c][w]->key = std::string(1, static_cast<char>('a' + c * 3 + w));
+        }
+    start();
+    for (int c = 0; c < 5; ++c)
+        for (int w = 0; w < 3; ++w)
+            cases[c].spoil(*buttons[c][w]);
+    tick();
+    for (int c = 0; c < 5; ++c) {
+        click(centre(c, 0));
+        world.keyboard().press(buttons[c][1]->key);
+        Ref<Button> code(*buttons[c][2]);
+        world.queue_input([code] {
+            if (Button* b = code.get())
+                b->click();
+        });
+    }
+    tick();
+    for (int c = 0; c < 5; ++c)
+        for (int w = 0; w < 3; ++w)
+            EXPECT_EQ(clicks[c][w], cases[c].reaches ? 1 : 0) << cases[c].name << " by " << ways[w];
 }
+
+}
+
