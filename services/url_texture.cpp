@@ -35,13 +35,13 @@ av::Routine URL_texture::CarregarTextura()
     std::shared_ptr<av::Download> download = av::Downloader::current().get(url);
     co_await av::wait_for(download);
 
-    // Whatever came is decoded and applied, as it is; a failure leaves the new texture
-    // as it was made (4 x 4, black) and names itself in one log line.
+    // What came is decoded and applied; a failure leaves the new texture as it was made
+    // (4 x 4, black) and names itself in one log line. The body of an HTTP error is
+    // never taken for the image, whatever it holds.
     std::string why;
-    const bool decoded = texture->load_image(download->data(), &why);
     if (!download->ok())
         av::log::write("URL_texture: the skin " + quoted(download->url()) + " was not downloaded: " + download->error());
-    else if (!decoded)
+    else if (!texture->load_image(download->data(), &why))
         av::log::write("URL_texture: the skin " + quoted(download->url()) + " is not a usable image: " + why);
 
     av::Ref<av::MeshRenderer> renderer(game_object().get_component<av::MeshRenderer>());

@@ -167,7 +167,7 @@ void Downloader::finish(Transfer& t, int code)
         if (t.error_buffer[0] && why != t.error_buffer)
             why += ": " + std::string(t.error_buffer);
         record_failure(d, why);
-    } else if (d.m_status >= 400) {
+    } else if (d.m_status < 200 || d.m_status > 299) { // the body is about the failure, not the thing asked for
         d.m_error = "HTTP " + std::to_string(d.m_status);
     }
     m_ended.push_back(t.download);

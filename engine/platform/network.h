@@ -35,7 +35,7 @@ class Download : public AsyncOperation {
 public:
     const std::string& url() const { return m_url; }
     bool done() const override { return m_done; }
-    // Done, every byte received and a final HTTP status below 400.
+    // Done, every byte received and a final HTTP status of 200 to 299.
     bool ok() const { return m_done && m_error.empty(); }
     long status() const { return m_status; } // the final HTTP status; 0 when none came
     // Why the download failed ("" when it did not): "HTTP 404", "more than 16777216

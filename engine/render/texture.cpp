@@ -8,7 +8,19 @@
 #include <iterator>
 #include <map>
 
+// The decoder is compiled here, for PNG and JPEG alone, so that a failure can name
+// the format's own reason: trying every format in turn, as the library's entry points
+// do, reports the last one's ("bad png sig" for a damaged JPEG).
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image.h>
+#pragma GCC diagnostic pop
 
 namespace av {
 
@@ -70,7 +82,9 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
     }
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) {
+    stbi__context header;
+    stbi__start_mem(&header, bytes.data(), length);
+    if (!(is_png(bytes) ? stbi__png_info(&header, &w, &h, &channels) : stbi__jpeg_info(&header, &w, &h, &channels))) {
         set_error(error, std::string("the image cannot be read: ") + stbi_failure_reason());
         return false;
     }
@@ -80,7 +94,15 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
         return false;
     }
     int dw = 0, dh = 0;
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4);
+    stbi_uc* decoded = nullptr;
+    if (is_png(bytes)) {
+        decoded = stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4);
+    } else { // straight to the JPEG decoder: the library's entry point tries PNG first
+        stbi__context body;
+        stbi__start_mem(&body, bytes.data(), length);
+        stbi__result_info info{};
+        decoded = static_cast<stbi_uc*>(stbi__jpeg_load(&body, &dw, &dh, &channels, 4, &info));
+    }
     if (!decoded) {
         set_error(error, std::string("the image cannot be decoded: ") + stbi_failure_reason());
         return false;

@@ -204,7 +204,9 @@ template <Record T> struct Codec<T> {
     {
         if (!j.is_object())
             return c.expected(expected(), j);
-        for (auto& [key, value] : j.items()) {
+        for (auto& item : j.items()) {
+            const std::string& key = item.key();
+            const Json& value = item.value();
             LoadContext::Scope scope(c, key);
             bool known = false;
             std::apply([&](auto... defs) { ((known = known || read_def(defs, key, value, v, c)), ...); }, T::fields());

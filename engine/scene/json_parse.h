@@ -26,7 +26,7 @@ std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::
 // Receives the parser's events, builds the document and keeps track of the place.
 class JsonReader {
 public:
-    explicit JsonReader(Json& out) : m_out(out), m_dom(out, false) {}
+    explicit JsonReader(Json& out) : m_dom(out, false) {}
     std::optional<JsonProblem> problem;
 
     bool null() { return value() && m_dom.null(); }
@@ -49,7 +49,6 @@ private:
         std::size_t count = 0; // values started so far in an array
         std::string key;       // the member being read in an object
     };
-    Json& m_out;
     nlohmann::detail::json_sax_dom_parser<Json> m_dom;
     std::vector<Level> m_levels;
 

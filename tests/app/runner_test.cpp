@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 using namespace av::test;
 
 namespace {
@@ -205,6 +209,54 @@ TEST_F(RunnerTest, TypeKeepsToTheFieldsCharacterLimit)
         " --dump " + (dir.path / "d").string());
     ASSERT_EQ(last_exit, 0);
     EXPECT_EQ(Dump::last_of(dir.path / "d").field("Canvas/Url", "InputField", "text"), "http://p");
+}
+
+// The dump's shape as docs/headless.md gives it: every documented key at every level,
+// and nothing else, with the kind of value each one holds.
+TEST_F(RunnerTest, TheDumpHasItsDocumentedShape)
+{
+    auto scene = dir.file("so_dinheiro.json", money_scene);
+    run("run " + scene.string() + " --frames 3 --dump-at 1 --seed 1 --prefs " + (dir.path / "p.db").string() +
+        " --dump " + (dir.path / "d").string());
+    ASSERT_EQ(last_exit, 0);
+    const nlohmann::json all = nlohmann::json::parse(read_file(dir.path / "d"));
+    using Kind = nlohmann::json::value_t;
+    using Shape = std::map<std::string, std::vector<Kind>>;
+    const auto expect_shape = [](const nlohmann::json& j, const Shape& shape, const std::string& what) {
+        ASSERT_TRUE(j.is_object()) << what;
+        std::vector<std::string> keys, documented;
+        for (auto& item : j.items())
+            keys.push_back(item.key());
+        for (auto& [key, kinds] : shape) {
+            documented.push_back(key);
+            if (j.contains(key)) {
+                EXPECT_NE(std::find(kinds.begin(), kinds.end(), j[key].type()), kinds.end()) << what << "." << key;
+            }
+        }
+        EXPECT_EQ(keys, documented) << what;
+    };
+    const std::vector<Kind> number = {Kind::number_integer, Kind::number_unsigned, Kind::number_float};
+    expect_shape(all, {{"scene", {Kind::string}}, {"frames", number}, {"dt", number}, {"seed", number}, {"dumps", {Kind::array}}},
+                 "the file");
+    ASSERT_EQ(all["dumps"].size(), 2u);
+    for (const auto& d : all["dumps"]) {
+        expect_shape(d, {{"frame", number}, {"time", number}, {"scene", {Kind::string}}, {"objects", {Kind::array}},
+                         {"class_values", {Kind::object}}, {"preferences", {Kind::object}}, {"log", {Kind::array}},
+                         {"notes", {Kind::array}}},
+                     "a dump");
+        ASSERT_FALSE(d["objects"].empty());
+        for (const auto& o : d["objects"]) {
+            expect_shape(o, {{"path", {Kind::string}}, {"active", {Kind::boolean}}, {"active_in_hierarchy", {Kind::boolean}},
+                             {"tag", {Kind::string}}, {"layer", number}, {"position", {Kind::array}},
+                             {"rotation", {Kind::array}}, {"components", {Kind::array}}},
+                         "an object");
+            for (const auto& c : o["components"])
+                expect_shape(c, {{"type", {Kind::string}}, {"enabled", {Kind::boolean}}, {"fields", {Kind::object}}},
+                             "a component");
+        }
+    }
+    EXPECT_EQ(all["dumps"][0]["frame"], 1);
+    EXPECT_EQ(all["dumps"][1]["frame"], 3);
 }
 
 TEST_F(RunnerTest, CheckAndHelpAnswerAsDocumented)

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(SettingsTest, TheQualityAndTheVolumeChosenInOneRunAreTheNextRuns)
 {
-    const Dump first = run("cidade", R"({"frame": 2, "click": "Garagem/Começar"}
+    const Dump first = run("cidade", R"({"frame": 3, "click": "Garagem/Começar"}
 {"frame": 4, "key_held": "escape"}
 {"frame": 6, "click": "HUD/Pausa/Painel/Principal/Qualidade/Media"}
 {"frame": 7, "slider": "HUD/Pausa/Painel/Principal/Volume", "value": 0.25})",
@@ -45,7 +45,7 @@ TEST_F(SettingsTest, TheQualityAndTheVolumeChosenInOneRunAreTheNextRuns)
               next.field("Canvas/Qualidade/Alta", "Image", "color"))
         << "the menu lights the level in force";
 
-    const Dump town = run("cidade", R"({"frame": 2, "click": "Garagem/Começar"}
+    const Dump town = run("cidade", R"({"frame": 3, "click": "Garagem/Começar"}
 {"frame": 4, "key_held": "escape"})",
                           6, prefs());
     EXPECT_EQ(town.field("HUD/Pausa/Painel/Principal/Volume", "Slider", "value"), 0.25)

@@ -26,6 +26,7 @@ protected:
         server.put("carro.jpg", jpeg(24, 8));
         server.put("outro.png", png(2, 2));
         server.put("quebrado.png", png(32, 16).substr(0, 45)); // cut inside the image data
+        server.put("quebrado.jpg", jpeg(24, 8).substr(0, 3) + std::string(40, 'x')); // a JPEG's mark, then nothing
         server.put("enorme.png", png(4097, 2, 1));
 
         auto paint = std::make_shared<Material>();
@@ -120,6 +121,9 @@ TEST_F(UrlTextureTest, WhateverFailsTheNewTextureIsAppliedAsMadeAndOneLineNamesT
     };
     const Case cases[] = {
         {server.url("/status/404"), "was not downloaded: HTTP 404"},
+        {server.url("/answer/500/carro.png"), "was not downloaded: HTTP 500"}, // an image, but an error's body
+        {server.url("/answer/300/carro.png"), "was not downloaded: HTTP 300"},
+        {server.url("/files/quebrado.jpg"), "is not a usable image: the image cannot be read: "},
         {server.url("/html"), "is not a usable image: the data is neither a PNG nor a JPEG image"},
         {server.url("/files/quebrado.png"), "is not a usable image: the image cannot be"},
         {server.url("/short/carro.png"), "was not downloaded: Transferred a partial file"},

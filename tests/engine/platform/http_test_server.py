@@ -56,6 +56,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_body(200, self.file(parts[1]))
             elif head == "status":
                 self.send_body(int(parts[1]), b"<html><body>erro</body></html>", "text/html")
+            elif head == "answer":
+                self.send_body(int(parts[1]), self.file(parts[2]))
             elif head == "html":
                 self.send_body(200, b"<!DOCTYPE html><html><body><h1>Oi</h1></body></html>", "text/html")
             elif head == "short":

@@ -71,6 +71,9 @@ TEST(Texture, WhatIsNotAnAcceptedImageLeavesTheTextureAsItWas)
         {"gif", gif, "neither a PNG nor a JPEG"},
         {"truncated png", good.substr(0, good.size() / 2), "cannot be"},
         {"png header only", good.substr(0, 8), "cannot be"},
+        // A JPEG's faults are named as a JPEG decoder finds them, never as a PNG's.
+        {"jpeg mark only", jpeg(8, 8).substr(0, 3) + std::string(40, 'x'), "the image cannot be read: unknown marker"},
+        {"truncated jpeg", jpeg(8, 8).substr(0, 200), "the image cannot be decoded: "},
         {"too wide", png(4097, 1, 1), "at most 4096 a side"},
         {"too tall", png(1, 4097, 1), "at most 4096 a side"},
     };
@@ -80,6 +83,7 @@ TEST(Texture, WhatIsNotAnAcceptedImageLeavesTheTextureAsItWas)
         std::string error;
         EXPECT_FALSE(t.load_image(bytes(c.bytes), &error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find("png sig"), std::string::npos) << error;
         EXPECT_EQ(t.width(), 4);
         EXPECT_EQ(t.height(), 4);
         EXPECT_EQ(t.format(), PixelFormat::DXT1);
