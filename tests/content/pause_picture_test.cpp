@@ -19,7 +19,7 @@ TEST(PausePicture, ThePanelFitsAndShowsItsButtonsAtEveryWindowSize)
     ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
     ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     TempDir dir;
-    const auto script = dir.file("s.jsonl", R"({"frame": 2, "click": "Garagem/Começar"}
+    const auto script = dir.file("s.jsonl", R"({"frame": 3, "click": "Garagem/Começar"}
 {"frame": 4, "key_held": "escape"})");
     struct Size {
         int width, height;
