@@ -16,6 +16,7 @@
 #include "engine/app/window.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/opengl/camera.h"
 #include "engine/render/opengl/gl.h"
 #include "engine/render/opengl/gl_renderer.h"
@@ -270,6 +271,32 @@ void RendererCpuWork(benchmark::State& state)
     state.counters["still"] = s.still;
 }
 BENCHMARK(RendererCpuWork)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same after an object was shown or hidden, as the town's distance switches do
+// while the car drives: the renderer lists the world again.
+void RendererCpuWorkAfterAToggle(benchmark::State& state)
+{
+    Gl& g = gl();
+    if (!has_context(state, g))
+        return;
+    Town town;
+    if (!loaded(state, town))
+        return;
+    GameObject* shown = nullptr;
+    town.world.for_each_object([&](GameObject& o) {
+        if (!shown && o.active_in_hierarchy() && o.get_component<MeshRenderer>())
+            shown = &o;
+    });
+    const QualityPreset& level = QualitySettings::presets()[0];
+    g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown->set_active(!shown->active_self());
+        state.ResumeTiming();
+        g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
+    }
+}
+BENCHMARK(RendererCpuWorkAfterAToggle)->Unit(benchmark::kMicrosecond);
 
 // The interface alone, drawn over the last picture at the window's resolution: its
 // layout, Dear ImGui's lists, and their drawing.
