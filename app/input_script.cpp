@@ -103,8 +103,8 @@ std::string read_event(const Json& j, ScriptEvent& e)
         }
     if (!kind)
         return "expected one of " + kind_names();
-    for (auto& [key, value] : j.items())
-        if (key != "frame" && key != kind->key &&
+    for (auto& item : j.items())
+        if (const std::string& key = item.key(); key != "frame" && key != kind->key &&
             std::find_if(kind->extra.begin(), kind->extra.end(), [&](const char* x) { return key == x; }) ==
                 kind->extra.end())
             return "unknown key \"" + key + "\" for a " + kind->key + " event";

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libicu-dev nlohmann-json3-dev libglm-dev
   libbullet-dev libopenal-dev libcurl4-openssl-dev libstb-dev
   libsdl2-dev libimgui-dev libgl1-mesa-dri libegl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file
 )
 

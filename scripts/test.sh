@@ -8,13 +8,21 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 # Tests never touch the user's own store or log.
 export XDG_DATA_HOME=$(mktemp -d) XDG_STATE_HOME=$(mktemp -d)
 
+# Every test runs: one that skips (where no OpenGL context opens, say) fails the run.
+run_tests() { # BUILD_FOLDER
+  ctest --test-dir "$1" --output-on-failure -j"$(nproc)" | tee "$1/ctest.log"
+  if grep -q "(Skipped)" "$1/ctest.log"; then echo "some tests were skipped"; exit 1; fi
+}
+
 echo "== build"
 bash scripts/build.sh development
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+run_tests build
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh sanitizers
 echo "== tests with sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+  run_tests build-sanitize
+echo "== fuzzing, a few seconds a target"
+bash scripts/fuzz.sh 5

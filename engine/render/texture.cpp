@@ -1,26 +1,13 @@
 #include "engine/render/texture.h"
 #include "engine/core/asset_cache.h"
 #include "engine/core/paths.h"
+#include "engine/render/image_decoder.h"
 
 #include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
 #include <map>
-
-// The decoder is compiled here, for PNG and JPEG alone, so that a failure can name
-// the format's own reason: trying every format in turn, as the library's entry points
-// do, reports the last one's ("bad png sig" for a damaged JPEG).
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace av {
 
@@ -80,12 +67,11 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
         set_error(error, "the image file is too large");
         return false;
     }
-    const int length = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    stbi__context header;
-    stbi__start_mem(&header, bytes.data(), length);
-    if (!(is_png(bytes) ? stbi__png_info(&header, &w, &h, &channels) : stbi__jpeg_info(&header, &w, &h, &channels))) {
-        set_error(error, std::string("the image cannot be read: ") + stbi_failure_reason());
+    const auto format = is_png(bytes) ? image_decoder::Format::Png : image_decoder::Format::Jpeg;
+    int w = 0, h = 0;
+    std::string reason;
+    if (!image_decoder::size(bytes, format, w, h, reason)) {
+        set_error(error, "the image cannot be read: " + reason);
         return false;
     }
     if (w <= 0 || h <= 0 || w > max_side || h > max_side) {
@@ -94,21 +80,13 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
         return false;
     }
     int dw = 0, dh = 0;
-    stbi_uc* decoded = nullptr;
-    if (is_png(bytes)) {
-        decoded = stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4);
-    } else { // straight to the JPEG decoder: the library's entry point tries PNG first
-        stbi__context body;
-        stbi__start_mem(&body, bytes.data(), length);
-        stbi__result_info info{};
-        decoded = static_cast<stbi_uc*>(stbi__jpeg_load(&body, &dw, &dh, &channels, 4, &info));
-    }
+    std::uint8_t* decoded = image_decoder::decode(bytes, format, dw, dh, reason);
     if (!decoded) {
-        set_error(error, std::string("the image cannot be decoded: ") + stbi_failure_reason());
+        set_error(error, "the image cannot be decoded: " + reason);
         return false;
     }
     if (dw != w || dh != h) { // the header and the decode must agree on the size
-        stbi_image_free(decoded);
+        image_decoder::release(decoded);
         set_error(error, "the image's size changed while it was decoded");
         return false;
     }
@@ -116,7 +94,7 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
     m_height = h;
     m_format = PixelFormat::RGBA8;
     m_pixels.assign(decoded, decoded + data_size(w, h, PixelFormat::RGBA8));
-    stbi_image_free(decoded);
+    image_decoder::release(decoded);
     ++m_revision;
     return true;
 }

@@ -15,7 +15,8 @@ constexpr std::array<std::pair<const char*, int>, 6> layer_names{
 bool check_keys(const Json& data, std::initializer_list<const char*> allowed, LoadContext& ctx, const char* what)
 {
     bool ok = true;
-    for (auto& [key, value] : data.items()) {
+    for (auto& item : data.items()) {
+        const std::string& key = item.key();
         if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) != allowed.end())
             continue;
         std::string names;
