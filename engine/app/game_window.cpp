@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace av {
@@ -65,7 +66,7 @@ void GameWindow::sync_text_input()
         SDL_StopTextInput();
 }
 
-void GameWindow::handle(const SDL_Event& e)
+void GameWindow::handle(const SDL_Event& e, double at)
 {
     if (m_gamepads.handle(e))
         return;
@@ -97,10 +98,10 @@ void GameWindow::handle(const SDL_Event& e)
                 break;
         }
         if (!e.key.repeat)
-            keys.press(name);
+            keys.press(name, at);
         break;
     }
-    case SDL_KEYUP: keys.release(key_name(e.key.keysym.sym)); break;
+    case SDL_KEYUP: keys.release(key_name(e.key.keysym.sym), at); break;
     case SDL_TEXTINPUT: m_ui.text(e.text.text); break;
     // Touches also arrive as mouse events of SDL_TOUCH_MOUSEID; they are taken as touches.
     case SDL_MOUSEBUTTONDOWN:
@@ -138,9 +139,18 @@ bool GameWindow::frame(float seconds)
 {
     const DrawableSize size = m_window->drawable_size();
     m_ui.set_window_size(size.width, size.height);
+    // The events came in while the last frame was shown, the span of real time that
+    // this frame's `seconds` stand for: each goes as far into the frame as it came.
+    const std::uint32_t now = SDL_GetTicks();
+    const double span = static_cast<double>(now - m_last_poll);
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        handle(e);
+    while (SDL_PollEvent(&e)) {
+        const double part = span > 0.0 && m_last_poll != 0
+                                ? std::clamp(static_cast<double>(static_cast<std::int32_t>(e.common.timestamp - m_last_poll)) / span, 0.0, 1.0)
+                                : 0.0;
+        handle(e, part * seconds);
+    }
+    m_last_poll = now;
     if (m_closed)
         return false;
     if (before_world_frame)

@@ -16,6 +16,7 @@
 #include "engine/app/window.h"
 #include "engine/render/opengl/gl_renderer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,8 +48,9 @@ public:
     bool frame(float seconds);
     // The picture of the world as it is, `seconds` of real time after the last one.
     void draw(float seconds);
-    // One SDL event, as the frame reads them.
-    void handle(const SDL_Event& event);
+    // One SDL event, as the frame reads them; `at`: how far into the coming frame's
+    // time it happened, in seconds (the keys' changes reach the physics ticks then).
+    void handle(const SDL_Event& event, double at = 0.0);
     bool closed() const { return m_closed; }
 
     Window& window() { return *m_window; }
@@ -73,6 +75,7 @@ private:
     bool m_closed = false;
     bool m_text_input = false;
     double m_clock = 0.0; // real seconds since opening, for the caret
+    std::uint32_t m_last_poll = 0; // SDL's milliseconds when the last frame read its events
 };
 
 }

@@ -465,8 +465,10 @@ void World::frame(double seconds)
     for (System* s : m_systems)
         s->begin_frame(m_time.delta);
 
-    // 3. Fixed ticks.
+    // 3. Fixed ticks, each seeing the keys as they were at its middle; then every
+    // key change of the frame.
     run_fixed_ticks(step * m_time.scale);
+    m_keyboard.reach();
 
     // 4. Starts, then frame ticks.
     run_starts_and_updates();
@@ -482,6 +484,10 @@ void World::frame(double seconds)
 
 void World::run_fixed_ticks(double scaled_step)
 {
+    // Where in the frame's real time the ticks fall: the accumulator carries the part of
+    // a tick that the frames before had already run up.
+    const double carried = m_fixed_accumulator;
+    const double scale = m_time.scale;
     m_fixed_accumulator += scaled_step;
     const float frame_delta = m_time.delta;
     int steps = 0;
@@ -491,6 +497,8 @@ void World::run_fixed_ticks(double scaled_step)
             break;
         }
         ++steps;
+        if (scale > 0.0)
+            m_keyboard.reach(((steps - 0.5) * m_time.fixed_delta - carried) / scale);
         m_fixed_accumulator -= m_time.fixed_delta;
         m_time.in_fixed_step = true;
         m_time.delta = m_time.fixed_delta;

@@ -5,7 +5,8 @@
 //   1. input: the frame's queued events (clicks, slider moves, typed text) reach their listeners;
 //   2. time: the frame's duration, clamped to maximum_delta, times the time scale;
 //   3. fixed ticks at the physics rate (at most max_fixed_steps): each component's
-//      fixed_update, then the systems' fixed step (physics and its events);
+//      fixed_update, then the systems' fixed step (physics and its events); each tick
+//      sees the keys as they were fed for its time into the frame (Keyboard);
 //   4. start steps that are due, then every active component's update, in creation order;
 //   5. repeating calls that are due, then routines whose waits ended;
 //   6. end of frame: destroys that are due, a requested scene change, the systems'
