@@ -42,7 +42,7 @@ Json field_of(const Component& c, const char* field)
 
 }
 
-Autopilot::Autopilot(World& world) : m_world(world)
+Autopilot::Autopilot(World& world, Driver driver) : m_world(world), m_hands(driver)
 {
     m_world.add_system(*this);
     const std::string job = "HUD/Trabalhos/IniciarCorreios";
@@ -74,8 +74,11 @@ Autopilot::~Autopilot() { m_world.remove_system(*this); }
 void Autopilot::before_frame(float seconds)
 {
     m_seconds = seconds;
-    if (finished())
+    if (finished()) {
+        if (m_keys)
+            m_keys->let_go();
         return;
+    }
     const Step& step = m_steps[m_step];
     if (step.not_needed && step.not_needed())
         m_done.push_back({"not needed: " + step.waiting_for, ""});
@@ -180,6 +183,10 @@ bool Autopilot::take_the_wheel()
     for (GameObject* o : m_world.find_all_with_tag("Player"))
         if (auto* controller = o->get_component<VehicleController>(); controller && controller->is_active_and_enabled()) {
             m_car.reset(controller);
+            if (m_hands == Driver::Keys) {
+                m_keys.emplace(m_world.keyboard(), controller->key_ramps());
+                return true;
+            }
             GameObject& hands = m_world.create_object("Autopiloto");
             VehicleInput& input = hands.add_component<VehicleInput>();
             m_world.bring_to_life(hands);
@@ -194,9 +201,8 @@ bool Autopilot::drive(const std::string& route)
 {
     VehicleController* car = m_car.get();
     auto* input = dynamic_cast<VehicleInput*>(m_controls.get());
-    if (!car || !input)
+    if (!car || (!input && !m_keys))
         return false;
-    const Transform& pose = car->transform();
     if (!m_driver) {
         GameObject* points = shown("RotaDemo/" + route);
         if (!points)
@@ -204,23 +210,36 @@ bool Autopilot::drive(const std::string& route)
         std::vector<Vec3> way;
         for (auto& p : points->children())
             way.push_back(p->transform.position());
-        m_driver.emplace(pose.position(), std::move(way));
+        m_driver.emplace(car->transform().position(), std::move(way));
     }
-    CarView view;
-    view.position = pose.position();
-    view.forward = pose.forward();
-    view.speed_kmh = car->forward_speed_kmh();
-    view.steer_limit = car->steer_limit();
-    look_ahead(view);
-    const DriverControls c = m_driver->drive(view, m_seconds);
-    input->throttle = c.throttle;
-    input->brake = c.brake;
-    input->steer = c.steer;
-    input->handbrake = c.handbrake;
+    if (m_keys) {
+        m_keys->before_frame(m_world.time().since_start, m_seconds,
+                             [this] { return route_controls(static_cast<float>(KeysDriver::decide_every)); });
+    } else {
+        const DriverControls c = route_controls(m_seconds);
+        input->throttle = c.throttle;
+        input->brake = c.brake;
+        input->steer = c.steer;
+        input->handbrake = c.handbrake;
+    }
     if (!m_driver->arrived())
         return false;
     m_driver.reset();
     return true;
+}
+
+// What the route driver wants for the next `seconds`, from the car as it is now.
+DriverControls Autopilot::route_controls(float seconds)
+{
+    const VehicleController& car = *m_car;
+    const Transform& pose = car.transform();
+    CarView view;
+    view.position = pose.position();
+    view.forward = pose.forward();
+    view.speed_kmh = car.forward_speed_kmh();
+    view.steer_limit = car.steer_limit();
+    look_ahead(view);
+    return m_driver->drive(view, seconds);
 }
 
 bool Autopilot::deliver()

@@ -5,10 +5,12 @@
 //   the bonus until its price is there, buy it, start with it; then it drives the
 //   car along the town's demo route to the mail job, starts the job, drives on to
 //   the destination and delivers.
-// It clicks buttons the way the player's clicks reach them and drives the car
-// through on-screen controls of its own (a VehicleInput that the car's controller
-// reads), never by moving it. The town names what it relies on: the garage's
-// buttons, the "Player" cars, the job buttons and the route "RotaDemo".
+// It clicks buttons the way the player's clicks reach them and drives the car,
+// never by moving it: by default through analog controls of its own (a VehicleInput
+// that the car's controller reads), or with nothing but a player's keys
+// (app/keys_driver.h). The town names what it relies on: the garage's buttons, the
+// "Player" cars, the job buttons and the route "RotaDemo".
+#include "app/keys_driver.h"
 #include "app/route_driver.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
@@ -27,7 +29,9 @@ class VehicleController;
 
 class Autopilot final : public System {
 public:
-    explicit Autopilot(World& world);
+    enum class Driver { Analog, Keys };
+
+    explicit Autopilot(World& world, Driver driver = Driver::Analog);
     ~Autopilot() override;
 
     // The step under way looks at the game as the last frame left it, and clicks or
@@ -84,7 +88,10 @@ private:
     float car_price(int car);
     void look_ahead(CarView& view) const;
 
+    DriverControls route_controls(float seconds);
+
     World& m_world;
+    Driver m_hands;
     std::vector<Step> m_steps;
     std::size_t m_step = 0;
     std::vector<Done> m_done;
@@ -94,6 +101,7 @@ private:
     Ref<VehicleController> m_car;
     Ref<Component> m_controls; // the autopilot's VehicleInput
     std::optional<RouteDriver> m_driver;
+    std::optional<KeysDriver> m_keys;
     std::optional<double> m_loading_since;
     std::optional<float> m_balance_before;
     std::optional<float> m_car_price;

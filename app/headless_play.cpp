@@ -7,6 +7,7 @@
 #include "engine/platform/number_format.h"
 #include "engine/render/opengl/renderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,7 +108,9 @@ int play_headless(const HeadlessPlayOptions& options)
               << (temporary ? " (a store of this run's own, removed at its end)" : "") << "\n";
     Pictures pictures(options);
 
-    Autopilot autopilot(world);
+    Autopilot autopilot(world, options.driver);
+    const double frame_step = options.frame_step;
+    world.time().maximum_delta = std::max(world.time().maximum_delta, static_cast<float>(frame_step));
     std::optional<SessionRecorder> recorder;
     if (options.record) {
         recorder.emplace(RecordingHeader{options.scene, session.seed, {options.picture_width, options.picture_height},

@@ -4,6 +4,7 @@
 // paid or the time limit passes. Pictures rendered off screen go to a folder every
 // few seconds of game time and at each step worth a look; where no OpenGL context
 // can be had the demo runs without them. A summary ends the run.
+#include "app/demo_autopilot.h"
 #include "app/game_session.h"
 
 #include <filesystem>
@@ -15,6 +16,8 @@ namespace av {
 struct HeadlessPlayOptions {
     SessionOptions session; // no preference store given: a temporary one
     std::string scene = "menu";
+    Autopilot::Driver driver = Autopilot::Driver::Analog;
+    double frame_step = 1.0 / 60.0; // game seconds
     std::filesystem::path pictures; // empty: $XDG_STATE_HOME/avenida/demo/
     bool take_pictures = true;
     double picture_every = 10.0; // game seconds; 0: only at the steps

@@ -54,6 +54,10 @@ Options of the headless demo:
   --picture-size WxH    the pictures' size (default 1280x720)
   --time-limit S        game seconds before a stuck demo gives up with exit
                         code 1 (default 300)
+  --driver analog|keys  how the autopilot drives: analog controls (default), or
+                        nothing but a player's keys, deciding ten times a second
+                        and acting 0.2 s later
+  --dt SECONDS          the frame step in game seconds (default 1/60)
 
 Options of run (see docs/headless.md):
   --frames N            frames to run (default 60)

@@ -108,6 +108,14 @@ std::string parse_play_options(const std::vector<std::string>& args, PlayOptions
             if (!value())
                 return "--replay needs a recording";
             o.replay = v;
+        } else if (a == "--driver") {
+            if (!value() || (v != "analog" && v != "keys"))
+                return "--driver needs analog or keys";
+            o.demo.driver = v == "keys" ? Autopilot::Driver::Keys : Autopilot::Driver::Analog;
+        } else if (a == "--dt") {
+            if (!value() || !parse_number(v, seconds) || !(seconds > 0) || seconds > 1)
+                return "--dt needs a frame step in seconds (more than 0, at most 1)";
+            o.demo.frame_step = seconds;
         } else if (a == "--time-limit") {
             if (!value() || !parse_number(v, seconds) || !(seconds > 0))
                 return "--time-limit needs game seconds, more than 0";

@@ -8,6 +8,12 @@ namespace av {
 float clamp(float value, float lo, float hi) { return std::max(lo, std::min(hi, value)); }
 float clamp01(float value) { return clamp(value, 0.0f, 1.0f); }
 float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float move_towards(float from, float to, float step)
+{
+    if (!(step > 0.0f))
+        return to;
+    return from < to ? std::min(from + step, to) : std::max(from - step, to);
+}
 float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 
 Quat angle_axis(float degrees, const Vec3& axis)

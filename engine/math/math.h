@@ -21,6 +21,7 @@ inline const Quat identity_rotation{1.0f, 0.0f, 0.0f, 0.0f};
 float clamp(float value, float lo, float hi);
 float clamp01(float value);
 float lerp(float a, float b, float t);                 // t clamped to [0, 1]
+float move_towards(float from, float to, float step);  // by at most step (not above 0: straight to `to`)
 float distance(const Vec3& a, const Vec3& b);
 
 Quat euler(const Vec3& degrees);                       // z, then x, then y

@@ -24,12 +24,6 @@ constexpr float standing_speed = 1.0f;
 
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-float move_towards(float from, float to, float step)
-{
-    if (!(step > 0.0f))
-        return to;
-    return from < to ? std::min(from + step, to) : std::max(from - step, to);
-}
 }
 
 // The Bullet vehicle and the rays its wheels cast. It is stepped by the controller
@@ -68,32 +62,30 @@ VehicleController::~VehicleController() = default;
 
 Rigidbody* VehicleController::body() const { return game_object().get_component<Rigidbody>(); }
 
-DriverControls VehicleController::controls() const
+DriverRequest VehicleController::request() const
 {
-    DriverControls c;
+    DriverRequest r;
     if (use_keyboard) {
         const Keyboard& k = keyboard();
-        c.throttle = k.key("w") || k.key("up") ? 1.0f : 0.0f;
-        c.brake = k.key("s") || k.key("down") ? 1.0f : 0.0f;
-        c.steer = (k.key("d") || k.key("right") ? 1.0f : 0.0f) - (k.key("a") || k.key("left") ? 1.0f : 0.0f);
-        c.handbrake = k.key("space");
+        r.keys.throttle = k.key("w") || k.key("up") ? 1.0f : 0.0f;
+        r.keys.brake = k.key("s") || k.key("down") ? 1.0f : 0.0f;
+        r.keys.steer = (k.key("d") || k.key("right") ? 1.0f : 0.0f) - (k.key("a") || k.key("left") ? 1.0f : 0.0f);
+        r.keys.handbrake = k.key("space");
         // A game controller's stick and triggers, as they are: analog already.
         const Gamepad& pad = gamepad();
-        c.throttle = std::max(c.throttle, clamp01(pad.throttle));
-        c.brake = std::max(c.brake, clamp01(pad.brake));
-        c.steer = clamp(c.steer + pad.steer, -1.0f, 1.0f);
+        r.analog.throttle = clamp01(pad.throttle);
+        r.analog.brake = clamp01(pad.brake);
+        r.analog.steer = clamp(pad.steer, -1.0f, 1.0f);
     }
     const VehicleInput* screen = input ? input.get() : game_object().get_component<VehicleInput>();
     if (!screen)
         screen = VehicleInput::screen();
     if (screen && screen->is_active_and_enabled()) {
-        const DriverControls s = screen->controls();
-        c.throttle = std::max(c.throttle, s.throttle);
-        c.brake = std::max(c.brake, s.brake);
-        c.steer = clamp(c.steer + s.steer, -1.0f, 1.0f);
-        c.handbrake = c.handbrake || s.handbrake;
+        const DriverRequest s = screen->request();
+        r.keys = combine(r.keys, s.keys);
+        r.analog = combine(r.analog, s.analog);
     }
-    return c;
+    return r;
 }
 
 float VehicleController::forward_speed_kmh() const
@@ -104,10 +96,14 @@ float VehicleController::forward_speed_kmh() const
     return glm::dot(rb->velocity(), transform().forward()) * 3.6f;
 }
 
+// A car of wheelbase L whose front wheels stand at δ turns on a circle of radius
+// L / tan δ; at speed v the tyres then push it sideways at v² tan δ / L.
 float VehicleController::steer_limit() const
 {
-    const float t = high_speed > 0.0f ? std::abs(forward_speed_kmh()) / high_speed : 1.0f;
-    return lerp(max_steer_angle, high_speed_steer_angle, t);
+    const float speed = std::abs(forward_speed_kmh()) / 3.6f;
+    if (m_wheelbase <= 0.0f || speed * speed * std::tan(glm::radians(max_steer_angle)) <= m_wheelbase * cornering_grip)
+        return max_steer_angle;
+    return glm::degrees(std::atan(m_wheelbase * std::max(0.0f, cornering_grip) / (speed * speed)));
 }
 
 bool VehicleController::built() const { return m_vehicle != nullptr; }
@@ -164,6 +160,7 @@ void VehicleController::classify_axles()
         hi = std::max(hi, along[i]);
     }
     const float middle = 0.5f * (lo + hi);
+    m_wheelbase = m_wheels.empty() ? 0.0f : hi - lo;
     for (std::size_t i = 0; i < m_wheels.size(); ++i)
         m_wheels[i].front = hi - lo > 1e-3f && along[i] > middle;
 }
@@ -236,8 +233,10 @@ void VehicleController::fixed_update()
 
     // 3. The controls: a pedal against the direction of travel brakes; from a stop
     // the throttle drives forward and the brake pedal backward.
-    const DriverControls c = controls();
     const float dt = time().fixed_delta;
+    const DriverRequest asked = request();
+    m_keys = ease_keys(m_keys, asked.keys, key_ramps(), dt);
+    const DriverControls c = m_controls = combine(m_keys, asked.analog);
     const float speed = glm::dot(to_vec(chassis->getLinearVelocity()), transform().forward());
     const float kmh = speed * 3.6f;
     float engine = 0.0f, brake = 0.0f;
@@ -329,8 +328,9 @@ AV_REGISTER(VehicleController, field("drive", &VehicleController::drive),
             field("max_speed", &VehicleController::max_speed),
             field("max_reverse_speed", &VehicleController::max_reverse_speed),
             field("max_steer_angle", &VehicleController::max_steer_angle),
-            field("high_speed_steer_angle", &VehicleController::high_speed_steer_angle),
-            field("high_speed", &VehicleController::high_speed),
+            field("cornering_grip", &VehicleController::cornering_grip),
             field("steer_speed", &VehicleController::steer_speed),
+            field("steer_ramp", &VehicleController::steer_ramp), field("centre_ramp", &VehicleController::centre_ramp),
+            field("pedal_ramp", &VehicleController::pedal_ramp),
             field("roll_influence", &VehicleController::roll_influence),
             field("use_keyboard", &VehicleController::use_keyboard), field("input", &VehicleController::input))

@@ -11,9 +11,15 @@
 //   2. every wheel's mount, radius, suspension distance, spring, damper and grip are
 //      read from its collider, so a suspension distance changed by a slider raises or
 //      lowers the car from this step on;
-//   3. the driver's controls (keyboard, then the on-screen VehicleInput) become the
-//      engine force, the brakes and the steering, written into each wheel collider
-//      (motor_torque, brake_torque, steer_angle) and given to Bullet;
+//   3. the driver's controls become the engine force, the brakes and the steering,
+//      written into each wheel collider (motor_torque, brake_torque, steer_angle) and
+//      given to Bullet. The keys (W/A/S/D or the arrows, space) and the on-screen
+//      buttons are on or off: their controls ease in and out over the key ramps, and
+//      a steering key let go brings the wheels back to the centre. Analog controls
+//      (a VehicleInput's fields, a gamepad's stick and triggers) count as they stand.
+//      The steering is a share of the lock, which narrows with speed so that full
+//      lock asks the tyres for at most `cornering_grip` sideways: a held key takes a
+//      junction's corner at town speed and only bends the way at 60 km/h;
 //   4. the vehicle casts its wheels' rays and pushes the body through suspension,
 //      drive and tyre grip; the physics step then moves it.
 // Each frame, the objects under a wheel collider's object (its tyre and rim) are
@@ -50,10 +56,12 @@ public:
     float rolling_resistance = 200.0f;     // newtons of braking while no pedal is pressed
     float max_speed = 160.0f;              // km/h: no engine force beyond it
     float max_reverse_speed = 30.0f;       // km/h
-    float max_steer_angle = 35.0f;         // degrees, standing still
-    float high_speed_steer_angle = 8.0f;   // degrees, at high_speed and beyond
-    float high_speed = 120.0f;             // km/h
+    float max_steer_angle = 35.0f;         // degrees, at walking pace
+    float cornering_grip = 7.0f;           // m/s² sideways that full lock asks for at speed
     float steer_speed = 150.0f;            // degrees per second the wheels turn toward the input
+    float steer_ramp = 0.3f;               // seconds a held steering key takes to full lock
+    float centre_ramp = 0.2f;              // seconds from full lock back to the centre, let go
+    float pedal_ramp = 0.25f;              // seconds a pedal key takes to press fully, and to let go
     float roll_influence = 0.1f;           // 0: the tyres' side grip never rolls the body, 1: fully
     bool use_keyboard = true;              // W/A/S/D and the arrows, space as handbrake, a game controller
     Ref<VehicleInput> input;               // on-screen controls; unset: this object's own, else the screen's
@@ -61,14 +69,17 @@ public:
     VehicleController();
     ~VehicleController() override;
 
-    // The driver's controls for this step: the keyboard's, combined with the
-    // on-screen ones (the stronger of each).
-    DriverControls controls() const;
+    // What the driver asks for now: the keyboard's keys with the on-screen
+    // controls' keys and analog controls.
+    DriverRequest request() const;
+    // The controls of the last physics step, the keys' eased.
+    const DriverControls& controls() const { return m_controls; }
+    KeyRamps key_ramps() const { return {steer_ramp, centre_ramp, pedal_ramp}; }
 
     // Along the car's forward axis, in km/h: negative while rolling backwards.
     float forward_speed_kmh() const;
     float steer_angle() const { return m_steer; } // the front wheels' angle now, degrees
-    float steer_limit() const;                    // the largest angle at the present speed
+    float steer_limit() const;                    // the largest angle at the present speed, degrees
     bool built() const;                           // a Bullet vehicle drives the body
     int wheel_count() const;
     int grounded_wheels() const;                  // wheels on the ground at the last step
@@ -102,6 +113,9 @@ private:
 
     std::unique_ptr<Vehicle> m_vehicle;
     std::vector<Wheel> m_wheels;
+    float m_wheelbase = 0.0f;    // metres from the hindmost wheels to the foremost
+    DriverControls m_keys;       // the keys' controls as eased so far
+    DriverControls m_controls;   // the last step's
     float m_steer = 0.0f;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_controller.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace av {
@@ -41,19 +42,49 @@ bool HoldButton::pressed() const
     return button && query(*button);
 }
 
-DriverControls VehicleInput::controls() const
+DriverRequest VehicleInput::request() const
 {
-    DriverControls c;
-    c.throttle = clamp01(throttle_button ? held_value(throttle_button) : throttle);
-    c.brake = clamp01(brake_button ? held_value(brake_button) : brake);
+    DriverRequest r;
+    DriverControls& keys = r.keys;
+    DriverControls& analog = r.analog;
+    (throttle_button ? keys.throttle : analog.throttle) = throttle_button ? held_value(throttle_button) : clamp01(throttle);
+    (brake_button ? keys.brake : analog.brake) = brake_button ? held_value(brake_button) : clamp01(brake);
     if (left_button || right_button)
-        c.steer = (right_button ? held_value(right_button) : 0.0f) - (left_button ? held_value(left_button) : 0.0f);
+        keys.steer = (right_button ? held_value(right_button) : 0.0f) - (left_button ? held_value(left_button) : 0.0f);
     else
-        c.steer = clamp(steer, -1.0f, 1.0f);
-    c.handbrake = handbrake_button ? handbrake_button->pressed() : handbrake;
+        analog.steer = clamp(steer, -1.0f, 1.0f);
+    (handbrake_button ? keys.handbrake : analog.handbrake) = handbrake_button ? handbrake_button->pressed() : handbrake;
+    return r;
+}
+
+DriverControls ease_keys(const DriverControls& now, const DriverControls& held, const KeyRamps& ramps, float seconds)
+{
+    auto pace = [](float ramp, float t) { return ramp > 0.0f ? t / ramp : 2.0f; }; // no ramp: at once
+    DriverControls c;
+    c.steer = now.steer;
+    float left = seconds;
+    if (held.steer * now.steer < 0.0f) { // the other way: back to the centre first
+        const float to_centre = std::abs(now.steer) * std::max(ramps.centre, 0.0f);
+        c.steer = move_towards(now.steer, 0.0f, pace(ramps.centre, left));
+        left = std::max(0.0f, left - to_centre);
+    }
+    if (left > 0.0f)
+        c.steer = move_towards(c.steer, held.steer, pace(held.steer != 0.0f ? ramps.steer : ramps.centre, left));
+    c.throttle = move_towards(now.throttle, held.throttle, pace(ramps.pedal, seconds));
+    c.brake = move_towards(now.brake, held.brake, pace(ramps.pedal, seconds));
+    c.handbrake = held.handbrake;
     return c;
 }
 
+DriverControls combine(const DriverControls& a, const DriverControls& b)
+{
+    DriverControls c;
+    c.throttle = std::max(a.throttle, b.throttle);
+    c.brake = std::max(a.brake, b.brake);
+    c.steer = clamp(a.steer + b.steer, -1.0f, 1.0f);
+    c.handbrake = a.handbrake || b.handbrake;
+    return c;
+}
 
 VehicleInput* VehicleInput::screen()
 {

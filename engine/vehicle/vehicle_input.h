@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen driving controls: pedals and steering buttons for a mouse or a
-// touch screen.
+// touch screen, and analog controls that code sets.
 //
 // A HoldButton sits on an interface object with a Button and says whether the
 // player holds it down now. The windowed game tells it through the pointer query
@@ -42,6 +42,29 @@ struct DriverControls {
     bool handbrake = false;
 };
 
+// What a driver asks of the car, in two kinds. Keys and on-screen buttons are only on
+// or off: the car eases their controls in and out (KeyRamps). Analog controls (a
+// VehicleInput's fields set by code, a gamepad's stick and triggers) are taken as
+// they stand.
+struct DriverRequest {
+    DriverControls keys;   // each 0 or 1, the steering -1, 0 or 1
+    DriverControls analog;
+};
+
+// How long the keys' controls take to come in and go out, in seconds.
+struct KeyRamps {
+    float steer = 0.3f;  // from the centre to full lock while a steering key is held
+    float centre = 0.2f; // from full lock back to the centre once it is let go
+    float pedal = 0.25f; // a pedal from released to fully pressed, and back
+};
+
+// The keys' controls `seconds` on: each moved toward what the keys hold. Steering
+// toward the centre, or through it to the other side, goes at the centring pace.
+DriverControls ease_keys(const DriverControls& now, const DriverControls& held, const KeyRamps& ramps, float seconds);
+
+// Two drivers' controls together: the stronger pedal of each, the steering added up.
+DriverControls combine(const DriverControls& a, const DriverControls& b);
+
 class VehicleInput final : public Component {
     AV_COMPONENT(VehicleInput)
 public:
@@ -55,9 +78,9 @@ public:
     Ref<HoldButton> right_button;
     Ref<HoldButton> handbrake_button;
 
-    // The controls now: from the buttons that are set, else from the fields; each
-    // clamped to its range.
-    DriverControls controls() const;
+    // What it asks for now: the buttons that are set as keys, the fields of the
+    // controls without a button as analog; each clamped to its range.
+    DriverRequest request() const;
 
     // The screen's VehicleInput, or null.
     static VehicleInput* screen();

@@ -44,6 +44,19 @@ TEST_F(PlayTest, TheShippedTownIsPlayedFromTheMenuToAPaidDelivery)
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
 }
 
+// With nothing but a player's keys, deciding ten times a second and acting 0.2 s
+// later, on a fast machine's frame step and on a slow one's.
+TEST_F(PlayTest, TheKeysOnlyDriverDeliversTheMailAtSixtyAndAtFifteenFramesASecond)
+{
+    for (const char* step : {"", " --dt 0.0667"}) {
+        SCOPED_TRACE(step);
+        const RunResult r = play(std::string("--driver keys") + step);
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        for (const char* line : {"  result: job paid\n", "  job paid: R$", " s: the car at the end of RotaDemo/Entrega\n"})
+            EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    }
+}
+
 TEST_F(PlayTest, PicturesAreTakenEveryFewGameSecondsAndAtTheSteps)
 {
     ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
@@ -103,7 +116,7 @@ TEST_F(PlayTest, AStuckRunEndsAtTheTimeLimitNamingTheStepItWaitsFor)
 TEST_F(PlayTest, BadOptionsStopBeforeAnything)
 {
     for (const char* bad : {"--janela", "--time-limit 0", "--time-limit x", "--picture-size 10x10", "--picture-every -1",
-                            "--seed", "--scene"})
+                            "--seed", "--scene", "--driver", "--driver volante", "--dt 0", "--dt 2", "--dt x"})
         EXPECT_EQ(play(bad).exit_code, 2) << bad;
 }
 

@@ -146,6 +146,7 @@ TEST_F(VehicleTest, WithoutPedalsTheCarRollsOnAndSlowsOnlyALittle)
 {
     Car car = settled_car();
     drive("w", 3.0f);
+    advance(car.controller->pedal_ramp); // the throttle let go
     const float speed = car.forward_speed();
     advance(2.0f);
     EXPECT_GT(car.forward_speed(), speed - 1.0f); // rolling resistance: 200 N on 1200 kg
@@ -181,24 +182,35 @@ TEST_F(VehicleTest, SteeringTurnsTheCarTowardTheHeldSide)
     }
 }
 
+// Full lock asks the tyres for at most cornering_grip sideways (v² tan δ / L, the
+// fixture's wheelbase L 2.7 m), and never turns the wheels beyond max_steer_angle.
 TEST_F(VehicleTest, TheSteeringLimitNarrowsWithSpeed)
 {
     Car car = settled_car();
-    EXPECT_NEAR(car.controller->steer_limit(), 35.0f, 0.01f);
+    VehicleController& c = *car.controller;
+    EXPECT_FLOAT_EQ(c.steer_limit(), 35.0f);
     hold("d");
-    advance(0.5f);
-    EXPECT_NEAR(car.wheels[0]->steer_angle, 35.0f, 0.01f); // at 150° a second, in well under half a second
+    advance(c.steer_ramp + 0.1f);
+    EXPECT_NEAR(car.wheels[0]->steer_angle, 35.0f, 0.01f);
     release("d");
-    advance(0.5f);
+    advance(c.centre_ramp + 0.1f);
     EXPECT_FLOAT_EQ(car.wheels[0]->steer_angle, 0.0f);
 
-    car.body->set_velocity(car.forward() * (120.0f / 3.6f));
-    tick();
-    EXPECT_NEAR(car.controller->steer_limit(), 8.0f, 0.3f);
+    for (const float kmh : {10.0f, 25.0f, 40.0f, 60.0f, 120.0f}) {
+        SCOPED_TRACE(kmh);
+        car.body->set_velocity(car.forward() * (kmh / 3.6f));
+        tick();
+        const float v = c.forward_speed_kmh() / 3.6f;
+        const float sideways = v * v * std::tan(glm::radians(c.steer_limit())) / 2.7f;
+        if (c.steer_limit() < 35.0f)
+            EXPECT_NEAR(sideways, c.cornering_grip, 0.01f * c.cornering_grip);
+        else
+            EXPECT_LE(sideways, c.cornering_grip);
+    }
+    EXPECT_LT(c.steer_limit(), 1.5f); // at 120 km/h
     hold("d");
-    advance(0.3f);
-    EXPECT_NEAR(car.wheels[0]->steer_angle, car.controller->steer_limit(), 0.05f); // the limit of the last step
-    EXPECT_LT(car.wheels[0]->steer_angle, 9.0f);
+    advance(c.steer_ramp);
+    EXPECT_NEAR(car.wheels[0]->steer_angle, c.steer_limit(), 0.05f); // the limit of the last step
     release("d");
 }
 

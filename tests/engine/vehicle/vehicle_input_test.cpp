@@ -43,7 +43,9 @@ TEST_F(VehicleInputTest, AButtonIsPressedWhileHeldByItsFieldOrByAPointer)
     EXPECT_FALSE(pedal.pressed());
 }
 
-TEST_F(VehicleInputTest, ButtonsThatAreSetDecideTheirControlsAndTheFieldsTheRest)
+// Buttons are keys (on or off); the fields of the controls without a button are
+// analog.
+TEST_F(VehicleInputTest, ButtonsThatAreSetAskAsKeysAndTheFieldsOfTheRestAsAnalogControls)
 {
     GameObject& car = make("Carro");
     VehicleInput& input = car.add_component<VehicleInput>();
@@ -51,11 +53,12 @@ TEST_F(VehicleInputTest, ButtonsThatAreSetDecideTheirControlsAndTheFieldsTheRest
     input.throttle = 2.0f; // kept within its range
     input.brake = 0.5f;
     input.steer = -3.0f;
-    DriverControls c = input.controls();
-    EXPECT_EQ(c.throttle, 1.0f);
-    EXPECT_EQ(c.brake, 0.5f);
-    EXPECT_EQ(c.steer, -1.0f);
-    EXPECT_FALSE(c.handbrake);
+    DriverRequest r = input.request();
+    EXPECT_EQ(r.analog.throttle, 1.0f);
+    EXPECT_EQ(r.analog.brake, 0.5f);
+    EXPECT_EQ(r.analog.steer, -1.0f);
+    EXPECT_FALSE(r.analog.handbrake);
+    EXPECT_EQ(r.keys.throttle + r.keys.brake + r.keys.steer, 0.0f);
 
     HoldButton& left = button("Esquerda");
     HoldButton& right = button("Direita");
@@ -76,12 +79,39 @@ TEST_F(VehicleInputTest, ButtonsThatAreSetDecideTheirControlsAndTheFieldsTheRest
         right.held = k.right;
         gas.held = k.gas;
         hand.held = k.hand;
-        c = input.controls();
-        EXPECT_EQ(c.steer, k.steer);
-        EXPECT_EQ(c.throttle, k.throttle);
-        EXPECT_EQ(c.handbrake, k.hand);
-        EXPECT_EQ(c.brake, 0.5f); // no brake button: the field
+        r = input.request();
+        EXPECT_EQ(r.keys.steer, k.steer);
+        EXPECT_EQ(r.keys.throttle, k.throttle);
+        EXPECT_EQ(r.keys.handbrake, k.hand);
+        EXPECT_EQ(r.analog.steer, 0.0f); // the buttons steer, not the field
+        EXPECT_EQ(r.analog.throttle, 0.0f);
+        EXPECT_EQ(r.analog.brake, 0.5f); // no brake button: the field
     }
+}
+
+// Keys ease their controls in and out; a steering key let go, or the other one
+// pressed, brings the steering back through the centre at the centring pace.
+TEST(KeyRamps, TheKeysControlsEaseInAndOut)
+{
+    const KeyRamps ramps{0.4f, 0.2f, 0.25f};
+    DriverControls held;
+    held.steer = 1.0f;
+    held.throttle = 1.0f;
+    DriverControls c = ease_keys({}, held, ramps, 0.1f);
+    EXPECT_FLOAT_EQ(c.steer, 0.25f);
+    EXPECT_FLOAT_EQ(c.throttle, 0.4f);
+    c = ease_keys(c, held, ramps, 1.0f);
+    EXPECT_FLOAT_EQ(c.steer, 1.0f); // no further than what is held
+    held.steer = -1.0f;
+    held.throttle = 0.0f;
+    c = ease_keys(c, held, ramps, 0.1f);
+    EXPECT_FLOAT_EQ(c.steer, 0.5f);
+    EXPECT_FLOAT_EQ(c.throttle, 0.6f);
+    c = ease_keys(c, held, ramps, 0.15f);
+    EXPECT_FLOAT_EQ(c.steer, -0.125f); // 0.1 s to the centre at its pace, 0.05 s out at the steering pace
+    c = ease_keys(c, {}, {0.0f, 0.0f, 0.0f}, 0.02f);
+    EXPECT_EQ(c.steer, 0.0f); // no ramps: at once
+    EXPECT_EQ(c.throttle, 0.0f);
 }
 
 }
