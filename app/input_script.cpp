@@ -24,8 +24,8 @@ struct KindInfo {
 };
 
 const std::vector<KindInfo> kinds{
-    {"key_down", ScriptEvent::Kind::KeyDown, {}},
-    {"key_up", ScriptEvent::Kind::KeyUp, {}},
+    {"key_down", ScriptEvent::Kind::KeyDown, {"at"}},
+    {"key_up", ScriptEvent::Kind::KeyUp, {"at"}},
     {"key_held", ScriptEvent::Kind::KeyHeld, {"frames"}},
     {"click", ScriptEvent::Kind::Click, {}},
     {"slider", ScriptEvent::Kind::Slider, {"value"}},
@@ -112,6 +112,14 @@ std::string read_event(const Json& j, ScriptEvent& e)
     if (std::string problem = read_own_value(*kind, j[kind->key], e); !problem.empty())
         return problem;
     switch (e.kind) {
+    case ScriptEvent::Kind::KeyDown:
+    case ScriptEvent::Kind::KeyUp:
+        if (j.contains("at")) {
+            if (!j["at"].is_number() || !(j["at"].get<double>() >= 0.0))
+                return "expected \"at\": seconds into the frame, 0 or more";
+            e.at = j["at"].get<double>();
+        }
+        break;
     case ScriptEvent::Kind::KeyHeld:
         if (j.contains("frames")) {
             if (!j["frames"].is_number_unsigned() || j["frames"].get<unsigned long long>() < 1 ||

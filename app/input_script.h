@@ -2,6 +2,7 @@
 // The headless runner's input script: JSON lines, each an event at a frame.
 //   {"frame": 1, "key_down": "e"}          the key goes down and stays held
 //   {"frame": 5, "key_up": "e"}            the key is let go
+//   {"frame": 5, "key_up": "e", "at": 0.01}   that far into the frame's time (seconds)
 //   {"frame": 3, "key_held": "s", "frames": 10}  held for 10 frames (default 1), down at the first
 //   {"frame": 2, "click": "Canvas/Bonus"}  a click on the button of that object
 //   {"frame": 4, "slider": "Canvas/Altura", "value": 0.5}
@@ -51,6 +52,7 @@ struct ScriptEvent {
     Kind kind = Kind::Click;
     std::string target; // key name or object path
     int frames = 1;     // KeyHeld
+    double at = 0.0;    // KeyDown, KeyUp: seconds into the frame
     float value = 0.0f; // Slider: the value; Drag: where along the slider, 0 to 1
     std::string text;   // Type
     Vec3 vector{0.0f};  // Move: by; Teleport: position

@@ -101,8 +101,8 @@ void ScriptPlayer::apply(const ScriptEvent& e)
     World& world = m_world;
     Keyboard& keys = world.keyboard();
     switch (e.kind) {
-    case ScriptEvent::Kind::KeyDown: keys.press(e.target); break;
-    case ScriptEvent::Kind::KeyUp: keys.release(e.target); break;
+    case ScriptEvent::Kind::KeyDown: keys.press(e.target, e.at); break;
+    case ScriptEvent::Kind::KeyUp: keys.release(e.target, e.at); break;
     case ScriptEvent::Kind::KeyHeld:
         keys.press(e.target);
         m_held.push_back({e.target, e.frame + static_cast<unsigned long long>(e.frames)});

@@ -120,6 +120,14 @@ void SessionRecorder::key_lines(const Keyboard& keys)
         if (went_down && !is)
             write("key_up", k);
     }
+    // The changes that come some way into the frame, at their times.
+    for (const Keyboard::Change& c : keys.coming_changes()) {
+        Line l = at_frame(m_frame);
+        l[c.down ? "key_down" : "key_up"] = c.name;
+        if (c.at > 0.0)
+            l["at"] = c.at;
+        line(l.dump());
+    }
 }
 
 void SessionRecorder::gamepad_lines(const Gamepad& pad)

@@ -55,6 +55,13 @@ public:
             m_held.erase(k);
         m_release_after_frame.clear();
     }
+    // A key's change fed for a time into the coming frame, not yet reached.
+    struct Change {
+        std::string name;
+        bool down = false;
+        double at = 0.0;
+    };
+    const std::vector<Change>& coming_changes() const { return m_timed; }
     // The keys that went down in this frame, and those held: what a recording compares.
     const std::set<std::string, std::less<>>& down_keys() const { return m_down; }
     const std::set<std::string, std::less<>>& held_keys() const { return m_held; }
@@ -68,11 +75,6 @@ public:
     }
 
 private:
-    struct Change {
-        std::string name;
-        bool down = false;
-        double at = 0.0;
-    };
 
     void change(const std::string& name, bool down, double at)
     {

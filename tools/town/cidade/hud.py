@@ -10,7 +10,8 @@ bays are, free:
     middle        the guide's arrow and distance, over the car
     left          the Carro panel, shut until Carro opens it: doors, hood and trunk,
                   air suspension, muffler, skin address
-    bottom left   steering buttons        bottom right   pedals and handbrake
+    bottom left   steering buttons, Endireitar (R) above them
+                  bottom right   pedals and handbrake
     bottom middle speedometer, job buttons above it
 """
 from . import paisagem, pausa, trabalhos as jobs
@@ -101,7 +102,11 @@ def direcao():
         pedal("Direita", "»", layout((0, 0), (120, 110), (150, 20), pivot=(0, 0)), tamanho=48),
         pedal("Acelerador", "Acelerar", layout((1, 0), (140, 150), (-20, 20), pivot=(1, 0)), [0.1, 0.5, 0.2, 0.88]),
         pedal("Freio", "Freio", layout((1, 0), (130, 110), (-170, 20), pivot=(1, 0)), [0.6, 0.15, 0.12, 0.88]),
-        pedal("FreioDeMao", "Freio de mão", layout((1, 0), (130, 46), (-170, 140), pivot=(1, 0)), PEDAL, 17)]}
+        pedal("FreioDeMao", "Freio de mão", layout((1, 0), (130, 46), (-170, 140), pivot=(1, 0)), PEDAL, 17),
+        # Back on the road, upright and standing, after a crash: also the key R.
+        botao("Endireitar", "Endireitar (R)", layout((0, 0), (250, 46), (20, 140), pivot=(0, 0)), PEDAL,
+              [("HUD/Direcao/Endireitar", "VoltarPista", "Voltar")], tamanho=18, tecla="r",
+              extras=[{"type": "VoltarPista", "Vias": "Vias"}])]}
 
 
 def hud(carros, trabalhos, otimizados):
