@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace av {
@@ -202,7 +203,10 @@ void SessionRecorder::attach_to(GameWindow& window, World& world, std::function<
     auto save_now = std::make_shared<bool>(false);
     window.before_world_frame = [this, &world, save_now](double step) {
         before_frame(world, step);
-        *save_now = world.keyboard().key_down("f9");
+        // Down at the frame's start, or at a time into it.
+        const Keyboard& keys = world.keyboard();
+        *save_now = keys.key_down("f9") ||
+                    std::ranges::any_of(keys.coming_changes(), [](const Keyboard::Change& c) { return c.down && c.name == "f9"; });
     };
     window.after_world_frame = [this, &world, save_now, on_f9 = std::move(on_f9)] {
         after_frame(world);
