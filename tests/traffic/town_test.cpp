@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 using namespace av::test;
 using nlohmann::json;
@@ -110,15 +111,16 @@ TEST_F(TownTest, ACarStopsBeforeARedLightsBoxAndDrivesOnWhenItTurnsGreen)
     EXPECT_GT(s[44].z, 50.0f);
 }
 
-// The shipped town: the same seed gives the same run; once the player starts from the
-// dealer with the car everyone owns, cars spawn round it, drive and are removed, and
-// nothing fails.
+// The shipped town: the same seed gives the same run, on one thread or on several;
+// once the player starts from the dealer with the car everyone owns, cars spawn round
+// it, drive and are removed, and nothing fails.
 TEST_F(TownTest, TheTownLivesAndRunsTheSameForTheSameSeed)
 {
     const auto script = dir.file("comecar.jsonl", R"({"frame": 3, "click": "Garagem/Começar"})");
-    for (const char* name : {"a.json", "b.json"}) {
-        auto r = run("run cidade --seconds 60 --seed 3 --prefs " + (dir.path / "p.db").string() + " --script " +
-                     script.string() + " --dump " + (dir.path / name).string() + " --dump-at 1800");
+    for (const auto& [name, threads] : {std::pair{"a.json", "1"}, std::pair{"b.json", "4"}}) {
+        auto r = run("run cidade --seconds 60 --seed 3 --threads " + std::string(threads) + " --prefs " +
+                     (dir.path / "p.db").string() + " --script " + script.string() + " --dump " +
+                     (dir.path / name).string() + " --dump-at 1800");
         ASSERT_EQ(r.exit_code, 0) << r.output;
     }
     const std::string a = read_file(dir.path / "a.json");
