@@ -113,6 +113,22 @@ TEST_F(PlayTest, AStuckRunEndsAtTheTimeLimitNamingTheStepItWaitsFor)
     EXPECT_NE(r.output.find("  car bought: car 1 for R$\u00A020.000\n"), std::string::npos) << r.output;
 }
 
+// The demo played with nothing but keys, recorded, replays headless to the state it was paid in.
+TEST_F(PlayTest, ARecordingOfTheKeysOnlyDemoReplaysToItsPaidState)
+{
+    const auto recording = dir.path / "demo.jsonl";
+    const RunResult r = play("--driver keys --scene " + town + " --prefs " + (dir.path / "p.db").string() + " --record " +
+                             recording.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string text = read_file(recording);
+    const std::string last = text.substr(text.rfind("{\"frame\""));
+    EXPECT_NE(last.find("\"balance\":16500"), std::string::npos) << "the recording ends paid: " << last;
+    EXPECT_NE(text.find("\"key_down\":\"w\""), std::string::npos);
+    const RunResult replay = run_avenida("run - --script " + recording.string() + " --log " +
+                                         (dir.path / "replay.log").string() + " --dump " + (dir.path / "d.json").string());
+    EXPECT_EQ(replay.exit_code, 0) << replay.output;
+}
+
 TEST_F(PlayTest, BadOptionsStopBeforeAnything)
 {
     for (const char* bad : {"--janela", "--time-limit 0", "--time-limit x", "--picture-size 10x10", "--picture-every -1",
