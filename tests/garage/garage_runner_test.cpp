@@ -13,8 +13,15 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -206,6 +213,33 @@ TEST_F(GarageRunnerTest, TheRunnersClickPassesOverTheGreyedBuyAndStartButtons)
                             "button is inactive, disabled, not interactable or greyed",
                             "frame 6 (script line 4): the click on \"Canvas/PainelGaragem/Começar\" reached nothing: the "
                             "button is inactive, disabled, not interactable or greyed"})));
+}
+
+// The store commits at the end of every frame: a game killed outright (SIGKILL, no
+// shutdown at all) has kept what happened before.
+TEST_F(GarageRunnerTest, AGameKilledMidSessionKeepsWhatItStoredBeforeTheKill)
+{
+    const fs::path script = dir / "milhao.jsonl";
+    std::ofstream(script) << million;
+    std::vector<std::string> args = {runner.string(), "run", "garagem", "--frames", "100000000", "--script", script.string(),
+                                     "--dump", (dir / "nunca.json").string(), "--prefs", (dir / "preferences.db").string(),
+                                     "--log", (dir / "avenida.log").string(), "--dev-keys"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // Long enough for the first frames under any load; the run itself would take hours.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself";
+    EXPECT_FALSE(fs::exists(dir / "nunca.json"));
+
+    const Json after = run("garagem", 1, "");
+    EXPECT_EQ(pref(after, "Dinheiro"), 1000000.0f);
 }
 
 }
