@@ -15,9 +15,26 @@ namespace av {
 namespace network {
 namespace {
 std::optional<bool> g_override;
+std::function<std::vector<Interface>()> g_interfaces;
+
+std::vector<Interface> system_interfaces()
+{
+    std::vector<Interface> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        const int family = i->ifa_addr ? i->ifa_addr->sa_family : AF_UNSPEC;
+        found.push_back({(i->ifa_flags & IFF_UP) != 0, (i->ifa_flags & IFF_LOOPBACK) != 0,
+                         family == AF_INET || family == AF_INET6});
+    }
+    freeifaddrs(list);
+    return found;
+}
 }
 
 void set_reachability_override(std::optional<bool> r) { g_override = r; }
+void set_interface_source(std::function<std::vector<Interface>()> source) { g_interfaces = std::move(source); }
 
 bool reachable()
 {
@@ -25,18 +42,9 @@ bool reachable()
         return *g_override;
     if (const char* offline = std::getenv("AVENIDA_OFFLINE"); offline && std::strcmp(offline, "1") == 0)
         return false;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return false;
-    bool found = false;
-    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
-        if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP))
-            continue;
-        const int family = i->ifa_addr->sa_family;
-        found = family == AF_INET || family == AF_INET6;
-    }
-    freeifaddrs(list);
-    return found;
+    const std::vector<Interface> interfaces = g_interfaces ? g_interfaces() : system_interfaces();
+    return std::any_of(interfaces.begin(), interfaces.end(),
+                       [](const Interface& i) { return i.up && !i.loopback && i.has_ip_address; });
 }
 }
 

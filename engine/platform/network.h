@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,16 @@ namespace network {
 // the environment makes the device unreachable; tests can decide it outright.
 bool reachable();
 void set_reachability_override(std::optional<bool> reachable);
+
+// What the check reads of a network interface.
+struct Interface {
+    bool up = false;
+    bool loopback = false;
+    bool has_ip_address = false; // an IPv4 or IPv6 address
+};
+// Where the interfaces come from: the system's list (getifaddrs) unless a test gives
+// one of its own; null returns to the system's.
+void set_interface_source(std::function<std::vector<Interface>()> source);
 }
 
 // Bounds of one download. The size is counted as the data arrives, whether or not

@@ -162,7 +162,29 @@ TEST(Reachability, TheOverrideAndTheEnvironmentDecide)
     ::setenv("AVENIDA_OFFLINE", "1", 1);
     EXPECT_FALSE(network::reachable());
     ::unsetenv("AVENIDA_OFFLINE");
-    network::reachable(); // the interfaces decide; either answer is right on a test machine
+}
+
+// Only an interface that is up, is not the loopback and has an IP address reaches out.
+TEST(Reachability, TheInterfacesDecide)
+{
+    using I = network::Interface;
+    struct Case {
+        const char* what;
+        std::vector<I> interfaces;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"the loopback alone", {I{true, true, true}}, false},
+        {"a cable unplugged", {I{true, true, true}, I{false, false, true}}, false},
+        {"up without an address", {I{true, true, true}, I{true, false, false}}, false},
+        {"up with an address", {I{true, true, true}, I{false, false, true}, I{true, false, true}}, true},
+    };
+    for (const Case& c : cases) {
+        network::set_interface_source([&] { return c.interfaces; });
+        EXPECT_EQ(network::reachable(), c.reachable) << c.what;
+    }
+    network::set_interface_source(nullptr);
 }
 
 }
