@@ -1,5 +1,7 @@
 #include "engine/render/image_decoder.h"
 
+#include <algorithm>
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -24,10 +26,57 @@ stbi__context context(std::span<const std::uint8_t> bytes)
 
 std::string failure() { return stbi_failure_reason() ? stbi_failure_reason() : "damaged data"; }
 
+// The decoder trusts a JPEG's Huffman tables to hold at most 256 codes and writes past
+// its tables when one claims more (16 counts of up to 255 each), so every table is
+// checked first. Walks the segments from the start of the image, and the scans' data
+// up to the next marker.
+bool huffman_tables_fit(std::span<const std::uint8_t> b)
+{
+    std::size_t at = 2; // past the start of image
+    while (at + 1 < b.size()) {
+        if (b[at] != 0xFF) { // scan data
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = b[at + 1];
+        at += 2;
+        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at -= marker == 0xFF ? 1 : 0; // a fill byte: the marker follows
+            continue;
+        }
+        if (marker == 0xD9 || at + 2 > b.size())
+            return true;
+        const std::size_t length = static_cast<std::size_t>(b[at]) << 8 | b[at + 1];
+        if (marker == 0xC4) {
+            const std::size_t end = std::min(b.size(), at + length);
+            for (std::size_t t = at + 2; t + 17 <= end;) {
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i)
+                    codes += b[t + i];
+                if (codes > 256)
+                    return false;
+                t += 17 + codes;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+bool refuse_bad_tables(std::span<const std::uint8_t> bytes, Format format, std::string& reason)
+{
+    if (format != Format::Jpeg || huffman_tables_fit(bytes))
+        return false;
+    reason = "bad DHT header";
+    return true;
+}
+
 }
 
 bool size(std::span<const std::uint8_t> bytes, Format format, int& width, int& height, std::string& reason)
 {
+    if (refuse_bad_tables(bytes, format, reason))
+        return false;
     stbi__context s = context(bytes);
     int channels = 0;
     stbi__g_failure_reason = nullptr;
@@ -40,6 +89,8 @@ bool size(std::span<const std::uint8_t> bytes, Format format, int& width, int& h
 
 std::uint8_t* decode(std::span<const std::uint8_t> bytes, Format format, int& width, int& height, std::string& reason)
 {
+    if (refuse_bad_tables(bytes, format, reason))
+        return nullptr;
     stbi__context s = context(bytes);
     stbi__result_info info{};
     int channels = 0;

@@ -74,6 +74,9 @@ TEST(Texture, WhatIsNotAnAcceptedImageLeavesTheTextureAsItWas)
         // A JPEG's faults are named as a JPEG decoder finds them, never as a PNG's.
         {"jpeg mark only", jpeg(8, 8).substr(0, 3) + std::string(40, 'x'), "the image cannot be read: unknown marker"},
         {"truncated jpeg", jpeg(8, 8).substr(0, 200), "the image cannot be decoded: "},
+        // A Huffman table that claims 16 x 255 codes, which the decoder would write past its table.
+        {"jpeg huffman table too long", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF') + std::string(64, 'x'),
+         "the image cannot be read: bad DHT header"},
         {"too wide", png(4097, 1, 1), "at most 4096 a side"},
         {"too tall", png(1, 4097, 1), "at most 4096 a side"},
     };
