@@ -57,7 +57,7 @@ public:
     float max_speed = 160.0f;              // km/h: no engine force beyond it
     float max_reverse_speed = 30.0f;       // km/h
     float max_steer_angle = 35.0f;         // degrees, at walking pace
-    float cornering_grip = 7.0f;           // m/s² sideways that full lock asks for at speed
+    float cornering_grip = 5.5f;           // m/s² sideways that full lock asks for at speed
     float steer_speed = 150.0f;            // degrees per second the wheels turn toward the input
     float steer_ramp = 0.3f;               // seconds a held steering key takes to full lock
     float centre_ramp = 0.2f;              // seconds from full lock back to the centre, let go

@@ -167,7 +167,7 @@ TEST_F(VehicleTest, SteeringTurnsTheCarTowardTheHeldSide)
         advance(2.0f);
         EXPECT_GT(c.sign * car.heading(), 20.0f);
         EXPECT_GT(c.sign * car.position().x, 1.0f);
-        EXPECT_GT(c.sign * car.wheels[0]->steer_angle, 20.0f);
+        EXPECT_NEAR(c.sign * car.wheels[0]->steer_angle, car.controller->steer_limit(), 0.5f); // full lock
         EXPECT_FLOAT_EQ(car.wheels[0]->steer_angle, car.wheels[1]->steer_angle);
         EXPECT_EQ(car.wheels[2]->steer_angle, 0.0f); // rear wheels never steer
         // The front tyres show the steering: their axle turned about the wheel's up.
@@ -267,6 +267,7 @@ TEST_F(VehicleTest, OnScreenControlsDriveLikeTheKeys)
         EXPECT_LT(car.heading(), -10.0f);
         EXPECT_NEAR(other.forward_speed(), 0.0f, 0.05f);
         throttle.held = false;
+        advance(car.controller->pedal_ramp); // the pedal let go
         const float speed = car.forward_speed();
         advance(1.0f);
         EXPECT_LT(car.forward_speed(), speed);
