@@ -136,6 +136,7 @@ bool play_windowed(const PlayOptions& o, std::string& error, int& exit_code)
     if (!session.seeded) // a seed of its own, which the recording keeps
         session.seed = static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
     session.seeded = true;
+    session.sound = true; // the window is played by a person: the sound card, where there is one
     GameSession game(session);
     World& world = game.world();
     GameWindow window(world);

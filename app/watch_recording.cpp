@@ -53,6 +53,7 @@ int watch_recording(const std::filesystem::path& file, const SessionOptions& giv
     session.seed = header.seed;
     session.seeded = true;
     session.developer_keys = header.developer_keys;
+    session.sound = true;
     {
         PreferenceStore store(*session.prefs);
         for (auto& [key, value] : header.preferences)
