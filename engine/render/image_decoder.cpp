@@ -48,14 +48,18 @@ bool huffman_tables_fit(std::span<const std::uint8_t> b)
             return true;
         const std::size_t length = static_cast<std::size_t>(b[at]) << 8 | b[at + 1];
         if (marker == 0xC4) {
-            const std::size_t end = std::min(b.size(), at + length);
-            for (std::size_t t = at + 2; t + 17 <= end;) {
+            // As the decoder reads the segment: tables while its length says there are
+            // bytes left, and zeros past the end of the data.
+            const auto byte = [&](std::size_t i) -> std::size_t { return i < b.size() ? b[i] : 0; };
+            std::size_t t = at + 2;
+            for (long left = static_cast<long>(length) - 2; left > 0;) {
                 std::size_t codes = 0;
                 for (std::size_t i = 1; i <= 16; ++i)
-                    codes += b[t + i];
+                    codes += byte(t + i);
                 if (codes > 256)
                     return false;
                 t += 17 + codes;
+                left -= 17 + static_cast<long>(codes);
             }
         }
         at += length;
@@ -63,11 +67,28 @@ bool huffman_tables_fit(std::span<const std::uint8_t> b)
     return true;
 }
 
+// The decoder makes room for a PNG chunk as its length claims, up to a gigabyte, before
+// it reads a byte of it: a chunk must lie within the data.
+bool png_chunks_fit(std::span<const std::uint8_t> b)
+{
+    for (std::size_t at = 8; at + 8 <= b.size();) {
+        const std::size_t length = static_cast<std::size_t>(b[at]) << 24 | static_cast<std::size_t>(b[at + 1]) << 16 |
+                                   static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
+        if (length > b.size() - at - 8)
+            return false;
+        at += 12 + length; // length, type, data, check sum
+    }
+    return true;
+}
+
 bool refuse_bad_tables(std::span<const std::uint8_t> bytes, Format format, std::string& reason)
 {
-    if (format != Format::Jpeg || huffman_tables_fit(bytes))
+    if (format == Format::Jpeg && !huffman_tables_fit(bytes))
+        reason = "bad DHT header";
+    else if (format == Format::Png && !png_chunks_fit(bytes))
+        reason = "a chunk runs past the end of the data";
+    else
         return false;
-    reason = "bad DHT header";
     return true;
 }
 
