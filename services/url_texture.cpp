@@ -39,14 +39,27 @@ av::Routine URL_texture::CarregarTextura()
     // (4 x 4, black) and names itself in one log line. The body of an HTTP error is
     // never taken for the image, whatever it holds.
     std::string why;
-    if (!download->ok())
+    if (!download->ok()) {
         av::log::write("URL_texture: the skin " + quoted(download->url()) + " was not downloaded: " + download->error());
-    else if (!texture->load_image(download->data(), &why))
+        avisar("Não foi possível baixar a pintura desse endereço");
+    } else if (!texture->load_image(download->data(), &why)) {
         av::log::write("URL_texture: the skin " + quoted(download->url()) + " is not a usable image: " + why);
+        avisar("O endereço não traz uma imagem PNG ou JPEG que sirva de pintura");
+    }
 
     av::Ref<av::MeshRenderer> renderer(game_object().get_component<av::MeshRenderer>());
     renderer->material().main_texture = texture;
 }
 
+void URL_texture::avisar(const std::string& texto)
+{
+    if (!Aviso)
+        return;
+    Aviso->text = texto;
+    // Switched off and on again, so that a notice already showing counts its time anew.
+    Aviso->game_object().set_active(false);
+    Aviso->game_object().set_active(true);
+}
+
 AV_REGISTER(URL_texture, av::field("url", &URL_texture::url), av::field("inputText", &URL_texture::inputText),
-            av::operation("skin", &URL_texture::skin))
+            av::field("Aviso", &URL_texture::Aviso), av::operation("skin", &URL_texture::skin))

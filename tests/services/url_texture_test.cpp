@@ -95,9 +95,13 @@ TEST_F(UrlTextureTest, ADownloadedImageBecomesTheMainTextureOfThisRenderersOwnMa
         const char* path;
         int w, h;
     };
+    GameObject& notice = make("Aviso");
+    skin->Aviso.reset(&notice.add_component<Text>());
+    notice.set_active(false);
     for (const Case& c : {Case{"/files/carro.png", 32, 16}, Case{"/files/carro.jpg", 24, 8}}) {
         SCOPED_TRACE(c.path);
         click(server.url(c.path));
+        EXPECT_FALSE(notice.active_self()) << "nothing to tell";
         EXPECT_EQ(skin->url, server.url(c.path));
         const Texture* t = skin_texture();
         ASSERT_NE(t, nullptr);
@@ -134,10 +138,17 @@ TEST_F(UrlTextureTest, WhateverFailsTheNewTextureIsAppliedAsMadeAndOneLineNamesT
         {server.url("/files/enorme.png"), "is not a usable image: the image is 4097 x 2 pixels; at most 4096 a side"},
         {"   ", "was not downloaded: "},
     };
+    GameObject& notice = make("Aviso");
+    Text& label = notice.add_component<Text>();
+    skin->Aviso.reset(&label);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         log::clear_captured();
+        notice.set_active(false);
+        label.text.clear();
         click(c.url);
+        EXPECT_TRUE(notice.active_self()) << "the player is told on screen too";
+        EXPECT_FALSE(label.text.empty());
         const Texture* t = skin_texture();
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->width(), 4);

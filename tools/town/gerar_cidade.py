@@ -283,7 +283,8 @@ def equipar(carro, caminho, k):
     escapamento = achar(carro, tem("AudioSource", loop=True), caminho)  # the engine's running sound
     for filho in carro["children"]:
         if filho["name"] == "Carroceria":
-            filho.setdefault("components", []).append({"type": "URL_texture", "inputText": hud.AJUSTES + "URL_texture"})
+            filho.setdefault("components", []).append({"type": "URL_texture", "inputText": hud.AJUSTES + "URL_texture",
+                                                           "Aviso": "HUD/AvisoPintura"})
     botoes = {componente: hud.PORTAS + nome for componente, nome, _ in hud.PANELS}
     for c in carro["components"]:
         if c["type"] in botoes:

@@ -15,7 +15,7 @@ bays are, free:
     bottom middle speedometer, job buttons above it
 """
 from . import paisagem, pausa, trabalhos as jobs
-from .comum import botao, cheio, layout, painel, texto
+from .comum import aviso, botao, cheio, layout, painel, texto
 
 ESCURO = [0.08, 0.1, 0.14, 0.78]
 BOTAO = [0.16, 0.19, 0.26, 0.9]
@@ -126,4 +126,10 @@ def hud(carros, trabalhos, otimizados):
         direcao(),
         painel("FundoVelocimetro", layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0)), ESCURO),
         texto("Velocimetro", "0 km/h", 38, layout((0.5, 0), (220, 70), (0, 16), pivot=(0.5, 0))),
-    ] + trabalhos + [pausa.aviso_pagamento(), pausa.pausa(jobs.EM_ANDAMENTO)]}
+    ] + trabalhos + [pausa.aviso_pagamento(), aviso_pintura(), pausa.pausa(jobs.EM_ANDAMENTO)]}
+
+
+def aviso_pintura():
+    """What a failed skin download tells the player, over the car's roof and clear of the
+    buttons, for four seconds (the log says why)."""
+    return aviso("AvisoPintura", layout((0.5, 0), (600, 40), (0, 196), pivot=(0.5, 0)), 20, [1, 0.72, 0.55], segundos=4)
