@@ -50,7 +50,6 @@ public:
             return 1;
         }
         Json dumps = Json::array();
-        std::size_t next_event = 0;
         unsigned long long frames_run = 0;
         for (unsigned long long frame = 1; frame <= m_options.frames && !world.quit_requested(); ++frame) {
             m_script.before_frame(frame);

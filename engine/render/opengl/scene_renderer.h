@@ -22,6 +22,10 @@
 
 namespace av {
 
+// The vertex array being set up reads the bound buffer as Vertex records, in the
+// attribute slots the lit shaders take (0 position, 1 normal, 2 uv, 3 colour).
+void describe_vertex_attributes();
+
 class Camera;
 class Component;
 class MeshFilter;
