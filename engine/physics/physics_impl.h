@@ -296,7 +296,7 @@ struct PhysicsWorld::Impl {
     // Records that left while events may still name them; freed when delivery ends.
     std::vector<std::unique_ptr<detail::ColliderRecord>> retired;
 
-    // --- membership (physics_world.cpp) ---
+    // --- membership (physics_membership.cpp) ---
     void add_collider(Collider& c);
     void remove_collider(Collider& c);
     void add_body(Rigidbody& rb);

@@ -1,0 +1,209 @@
+// Which pairs the broadphase keeps, and the overlap test that pairs with a trigger
+// get instead of Bullet's contact algorithms.
+#include "engine/physics/physics_impl.h"
+
+namespace av {
+
+using namespace detail;
+
+int detail::group_mask(int group)
+{
+    switch (group) {
+    case FreeGroup: return AllGroups;
+    case KinematicGroup: return FreeGroup | TriggerGroups;
+    case StaticGroup: return FreeGroup | FreeTriggerGroup | KinematicTriggerGroup;
+    case FreeTriggerGroup: return AllGroups;
+    case KinematicTriggerGroup: return AllGroups;
+    case StaticTriggerGroup: return FreeGroup | KinematicGroup | FreeTriggerGroup | KinematicTriggerGroup;
+    default: return 0;
+    }
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const
+{
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+    // A body's own colliders never meet each other.
+    auto owner = [](btBroadphaseProxy* p) -> const BodyRecord* {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (o->getUserIndex() == OwnerBody)
+            return static_cast<const BodyRecord*>(o->getUserPointer());
+        return static_cast<const ColliderRecord*>(o->getUserPointer())->body;
+    };
+    const BodyRecord* oa = owner(a);
+    return !oa || oa != owner(b);
+}
+
+namespace {
+bool is_trigger(const btCollisionObject* o) { return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0; }
+
+// The box of a side of a pair, in the world, with the compound child it is.
+struct SideBox {
+    btTransform pose;
+    btVector3 half;
+    int child = -1;
+};
+
+bool single_box(const btCollisionShape* shape, const btTransform& world, SideBox& out)
+{
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() != 1 || compound->getChildShape(0)->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return false;
+        out.pose = world * compound->getChildTransform(0);
+        shape = compound->getChildShape(0);
+        out.child = 0;
+    } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        out.pose = world;
+    } else {
+        return false;
+    }
+    out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+}
+
+bool single_box(const btCollisionObjectWrapper* w, SideBox& out)
+{
+    return single_box(w->getCollisionShape(), w->getWorldTransform(), out);
+}
+
+// Whether two boxes overlap: no separating axis among the boxes' faces and the
+// crossings of their edges, as Bullet's box-box test weighs them. The first axis
+// that separates them decides.
+bool boxes_overlap(const SideBox& a, const SideBox& b)
+{
+    const btMatrix3x3& ra = a.pose.getBasis();
+    const btMatrix3x3& rb = b.pose.getBasis();
+    const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
+    // r[i][j]: a's axis i against b's axis j; t: the centres' offset on a's axes,
+    // tb on b's.
+    btScalar r[3][3], q[3][3];
+    btVector3 t, tb;
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = ra.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ai.dot(rb.getColumn(j));
+            q[i][j] = btFabs(r[i][j]);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        tb[i] = t[0] * r[0][i] + t[1] * r[1][i] + t[2] * r[2][i];
+    const btVector3& ha = a.half;
+    const btVector3& hb = b.half;
+    for (int i = 0; i < 3; ++i) {
+        if (!(btFabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]) < 0))
+            return false;
+        if (!(btFabs(tb[i]) - (hb[i] + ha[0] * q[0][i] + ha[1] * q[1][i] + ha[2] * q[2][i]) < 0))
+            return false;
+    }
+    constexpr int next[3] = {1, 2, 0}, after[3] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = next[i], i2 = after[i];
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = next[j], j2 = after[j];
+            // The axis a_i x b_j: none when the edges are parallel. Its length only
+            // scales the gap, so the gap's sign is taken unscaled.
+            if (!(1 - r[i][j] * r[i][j] > 0))
+                continue;
+            const btScalar gap = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) -
+                                 (ha[i1] * q[i2][j] + ha[i2] * q[i1][j] + hb[j1] * q[i][j2] + hb[j2] * q[i][j1]);
+            if (!(gap < 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The overlap's point for a box in a compound of several: its distance says only
+// that the boxes overlap.
+constexpr btScalar overlap_depth = -contact_offset;
+
+class TriggerOverlap final : public btCollisionAlgorithm {
+public:
+    TriggerOverlap(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a,
+                   const btCollisionObjectWrapper* b)
+        : btCollisionAlgorithm(info),
+          m_manifold(m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject()))
+    {
+    }
+    ~TriggerOverlap() override { m_dispatcher->releaseManifold(m_manifold); }
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                          btManifoldResult* out) override
+    {
+        SideBox box_a, box_b;
+        if (!single_box(a, box_a) || !single_box(b, box_b))
+            return; // cannot happen: a body whose solids change joins the world again
+        if (!boxes_overlap(box_a, box_b))
+            return;
+        out->setPersistentManifold(m_manifold);
+        // A box of a compound that Bullet's compound algorithm walks was named by it.
+        out->addContactPoint(btVector3(0, 1, 0), box_b.pose.getOrigin(), overlap_depth);
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override { manifolds.push_back(m_manifold); }
+
+private:
+    btPersistentManifold* m_manifold;
+};
+
+// The collider that a single-box side of a pair is: its own, or its body's only solid.
+ColliderRecord* single_box_collider(const btCollisionObject* o)
+{
+    if (o->getUserIndex() == OwnerCollider)
+        return static_cast<ColliderRecord*>(o->getUserPointer());
+    return static_cast<BodyRecord*>(o->getUserPointer())->solids[0];
+}
+
+void trigger_near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    SideBox box0, box1;
+    if (!(is_trigger(o0) || is_trigger(o1)) || !single_box(o0->getCollisionShape(), o0->getWorldTransform(), box0) ||
+        !single_box(o1->getCollisionShape(), o1->getWorldTransform(), box1)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!dispatcher.needsCollision(o0, o1) || !boxes_overlap(box0, box1))
+        return;
+    ColliderRecord* c0 = single_box_collider(o0);
+    ColliderRecord* c1 = single_box_collider(o1);
+    if (c0->serial > c1->serial)
+        std::swap(c0, c1);
+    static_cast<TriggerDispatcher&>(dispatcher).box_overlaps.push_back({c0->serial, c1->serial, c0, c1});
+}
+}
+
+TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config)
+{
+    setNearCallback(trigger_near_callback);
+}
+
+btCollisionAlgorithm* TriggerCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                                  const btCollisionObjectWrapper* a,
+                                                                  const btCollisionObjectWrapper* b)
+{
+    SideBox box;
+    if ((is_trigger(a->getCollisionObject()) || is_trigger(b->getCollisionObject())) && single_box(a, box) && single_box(b, box))
+        return new (info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerOverlap))) TriggerOverlap(info, a, b);
+    return bullet->CreateCollisionAlgorithm(info, a, b);
+}
+
+void TriggerCreateFuncs::install(btCollisionConfiguration& config, btCollisionDispatcher& dispatcher)
+{
+    const auto take = [&](TriggerCreateFunc& f, int type0, int type1) {
+        f.bullet = config.getCollisionAlgorithmCreateFunc(type0, type1);
+        dispatcher.registerCollisionCreateFunc(type0, type1, &f);
+    };
+    take(box_box, BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    take(box_compound, BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+    take(compound_box, COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    take(compound_compound, COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+}
+
+}
