@@ -26,6 +26,9 @@ public:
           m_script(m_session.world(), m_pointer, {options.screen_width, options.screen_height}, std::move(events),
                    options.dt, m_session.downloads())
     {
+        // A download reaches the game in the frame after the one that started it, or in its
+        // recording's frame, never by the wall clock.
+        m_session.downloads().settle_at_frame_end = true;
         // On-screen pedals are held while a script's pointer holds their button.
         set_held_query([this](const Button& button) { return m_pointer.held(button); });
     }

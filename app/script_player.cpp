@@ -52,8 +52,8 @@ void ScriptPlayer::before_frame(unsigned long long frame)
     // ended here too, however slow the server is now.
     const bool due = std::any_of(m_deliveries.begin(), m_deliveries.end(),
                                  [&](const auto& d) { return !d.second.empty() && d.second.front() <= frame; });
-    if (due && m_downloads.active_count() > 0)
-        m_downloads.finish_transfers(static_cast<double>(m_downloads.limits.total_timeout_ms) / 1000.0);
+    if (due && m_downloads.pending())
+        m_downloads.settle();
     m_checks.clear();
     for (; m_next < m_events.size() && m_events[m_next].frame == frame; ++m_next) {
         const ScriptEvent& e = m_events[m_next];

@@ -32,18 +32,22 @@ av::Routine URL_texture::CarregarTextura()
         co_return;
     }
     auto texture = std::make_shared<av::Texture>(4, 4, av::PixelFormat::DXT1);
-    std::shared_ptr<av::Download> download = av::Downloader::current().get(url);
+    // What comes is decoded into the texture on the downloads' own thread, before the
+    // download reaches this routine, so that no frame waits for a large image. A failure
+    // leaves the texture as it was made (4 x 4, black) and names itself in one log line.
+    // The body of an HTTP error is never taken for the image, whatever it holds.
+    auto why = std::make_shared<std::string>();
+    std::shared_ptr<av::Download> download =
+        av::Downloader::current().get(url, [texture, why](std::span<const std::uint8_t> body) {
+            texture->load_image(body, why.get());
+        });
     co_await av::wait_for(download);
 
-    // What came is decoded and applied; a failure leaves the new texture as it was made
-    // (4 x 4, black) and names itself in one log line. The body of an HTTP error is
-    // never taken for the image, whatever it holds.
-    std::string why;
     if (!download->ok()) {
         av::log::write("URL_texture: the skin " + quoted(download->url()) + " was not downloaded: " + download->error());
         avisar("Não foi possível baixar a pintura desse endereço");
-    } else if (!texture->load_image(download->data(), &why)) {
-        av::log::write("URL_texture: the skin " + quoted(download->url()) + " is not a usable image: " + why);
+    } else if (!why->empty()) {
+        av::log::write("URL_texture: the skin " + quoted(download->url()) + " is not a usable image: " + *why);
         avisar("O endereço não traz uma imagem PNG ou JPEG que sirva de pintura");
     }
 

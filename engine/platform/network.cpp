@@ -5,7 +5,6 @@
 #include <net/if.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -55,6 +54,7 @@ CURLM* multi(void* m) { return static_cast<CURLM*>(m); }
 
 struct Downloader::Transfer {
     std::shared_ptr<Download> download;
+    Work work;
     CURL* easy = nullptr;
     std::size_t max_bytes = 0;
     bool too_large = false;
@@ -118,12 +118,17 @@ void Downloader::fail_now(Download& d, std::string why)
     d.m_done = true;
 }
 
-std::shared_ptr<Download> Downloader::get(const std::string& url) { return get(url, limits); }
+std::shared_ptr<Download> Downloader::get(const std::string& url) { return start(url, limits, {}); }
 
-std::shared_ptr<Download> Downloader::get(const std::string& url, const DownloadLimits& l)
+std::shared_ptr<Download> Downloader::get(const std::string& url, const DownloadLimits& l) { return start(url, l, {}); }
+
+std::shared_ptr<Download> Downloader::get(const std::string& url, Work work) { return start(url, limits, std::move(work)); }
+
+std::shared_ptr<Download> Downloader::start(const std::string& url, const DownloadLimits& l, Work work)
 {
     auto download = std::make_shared<Download>();
     download->m_url = url;
+    download->m_number = ++m_started;
     if (url.find('\0') != std::string::npos) {
         fail_now(*download, "the address holds a NUL character");
         return download;
@@ -134,6 +139,7 @@ std::shared_ptr<Download> Downloader::get(const std::string& url, const Download
     }
     auto t = std::make_unique<Transfer>();
     t->download = download;
+    t->work = std::move(work);
     t->max_bytes = l.max_bytes;
     t->easy = curl_easy_init();
     if (!t->easy) {
@@ -177,15 +183,38 @@ void Downloader::finish(Transfer& t, int code)
         record_failure(d, why);
     } else if (d.m_status < 200 || d.m_status > 299) { // the body is about the failure, not the thing asked for
         d.m_error = "HTTP " + std::to_string(d.m_status);
+    } else if (t.work) {
+        d.m_worked = false;
+        m_worker.post([download = t.download, work = std::move(t.work)] {
+            try {
+                work(download->m_data);
+            } catch (const std::exception& e) {
+                record_failure(*download, std::string("what came could not be worked on: ") + e.what());
+            }
+            download->m_worked.store(true, std::memory_order_release);
+        });
     }
-    m_ended.push_back(t.download);
+    const auto later = std::upper_bound(m_ended.begin(), m_ended.end(), d.m_number,
+                                        [](unsigned long long n, const auto& e) { return n < e->m_number; });
+    m_ended.insert(later, t.download);
+}
+
+bool Downloader::pending()
+{
+    return !m_active.empty() || !m_worker.idle();
+}
+
+void Downloader::end_frame()
+{
+    if (settle_at_frame_end)
+        settle();
 }
 
 // The one place where a download that ended reaches the game.
 void Downloader::hand_over_ended()
 {
     std::erase_if(m_ended, [&](const std::shared_ptr<Download>& d) {
-        if (hold_back && hold_back(*d))
+        if (!d->m_worked.load(std::memory_order_acquire) || (hold_back && hold_back(*d)))
             return false;
         d->m_done = true;
         if (on_delivered)
@@ -194,13 +223,13 @@ void Downloader::hand_over_ended()
     });
 }
 
-void Downloader::finish_transfers(double seconds)
+void Downloader::settle()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!m_active.empty() && std::chrono::steady_clock::now() < end) {
+    while (!m_active.empty()) {
         curl_multi_wait(multi(m_multi), nullptr, 0, 50, nullptr);
         read_finished(false);
     }
+    m_worker.wait_idle();
 }
 
 void Downloader::poll()

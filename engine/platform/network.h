@@ -2,15 +2,19 @@
 // The network as the game sees it: whether the device is reachable, and downloads
 // of web addresses. Downloads run inside libcurl's multi interface, which the engine
 // polls once a frame (a System), so nothing waits on the main loop; each download is
-// an AsyncOperation that a routine awaits with `co_await wait_for(download)`.
+// an AsyncOperation that a routine awaits with `co_await wait_for(download)`. What a
+// download's bytes become (an image's decode) can be worked out on a thread of the
+// downloads' own before the download reaches the game.
+#include "engine/core/background_thread.h"
 #include "engine/core/world.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,8 @@ public:
 private:
     friend class Downloader;
     std::string m_url;
+    unsigned long long m_number = 0; // in the order the downloads were started
+    std::atomic<bool> m_worked{true}; // false while its work on the bytes is under way
     bool m_done = false;
     long m_status = 0;
     std::string m_error;
@@ -81,12 +87,26 @@ public:
     // One that nobody holds any more is abandoned at the next poll.
     std::shared_ptr<Download> get(const std::string& url);
     std::shared_ptr<Download> get(const std::string& url, const DownloadLimits& limits);
+    // With work on what came: once every byte is in with a status of 200 to 299, `work`
+    // gets the body on the downloads' own thread, and the download reaches the game
+    // only after it has run, so that no frame waits for it. The work keeps its results
+    // in what it holds itself.
+    using Work = std::function<void(std::span<const std::uint8_t> body)>;
+    std::shared_ptr<Download> get(const std::string& url, Work work);
     std::size_t active_count() const { return m_active.size(); }
+    // Transfers under way, and downloads whose work has not run yet.
+    bool pending();
 
     // Moves every download on as far as it can go without waiting, and hands the ones
-    // that ended over to the game, in the order they ended.
+    // that ended (their work done) over to the game, in the order they were started.
     void poll();
     void begin_frame(float) override { poll(); }
+    // With `settle_at_frame_end` (the headless runner), each frame's end waits until
+    // every download under way has ended and its work has run (settle()), so that a
+    // download reaches the game in the frame after the one that started it, whatever
+    // the time the server and the work took: a run gives the same frames every time.
+    bool settle_at_frame_end = false;
+    void end_frame() override;
 
     // When a download that ended reaches the game: while `hold_back` says so it waits
     // (a recording's replay holds each one until the frame its recording had it in),
@@ -94,13 +114,14 @@ public:
     // that cannot even start is done at once, and neither hears of it.
     std::function<bool(const Download&)> hold_back;
     std::function<void(const Download&)> on_delivered;
-    // Runs the transfers under way until they have all ended or `seconds` passed,
-    // handing none over: the next poll does (a replay waits so for a download that its
-    // recording had by now).
-    void finish_transfers(double seconds);
+    // Runs the transfers under way until they have all ended (each within its time
+    // limit) and waits for their work, handing none over: the next poll does (a replay
+    // waits so for a download that its recording had by now).
+    void settle();
 
 private:
     struct Transfer;
+    std::shared_ptr<Download> start(const std::string& url, const DownloadLimits& limits, Work work);
     void finish(Transfer& t, int result);
     void read_finished(bool hand_over);
     void hand_over_ended();
@@ -110,7 +131,9 @@ private:
     World& m_world;
     void* m_multi = nullptr; // CURLM*
     std::vector<std::unique_ptr<Transfer>> m_active;
-    std::vector<std::shared_ptr<Download>> m_ended; // ended, not yet handed over
+    std::vector<std::shared_ptr<Download>> m_ended; // ended, not yet handed over, in start order
+    unsigned long long m_started = 0;
+    BackgroundThread m_worker; // goes first: no work outlives the downloads
 };
 
 }

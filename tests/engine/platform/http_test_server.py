@@ -2,7 +2,8 @@
 """A local HTTP server for download tests: python3 http_test_server.py FOLDER
 
 Binds 127.0.0.1 on a free port, prints the port on its first line and serves:
-  /files/NAME            the file FOLDER/NAME
+  /files/NAME            the file FOLDER/NAME (after the milliseconds that the file
+                         FOLDER/delay_ms holds, when there is one)
   /status/CODE           that status with a small HTML page
   /html                  a web page, status 200
   /short/NAME            FOLDER/NAME with a Content-Length 100 bytes too long, then closes
@@ -53,6 +54,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         head = parts[0]
         try:
             if head == "files":
+                if os.path.exists(os.path.join(FOLDER, "delay_ms")):
+                    time.sleep(int(self.file("delay_ms")) / 1000.0)
                 self.send_body(200, self.file(parts[1]))
             elif head == "status":
                 self.send_body(int(parts[1]), b"<html><body>erro</body></html>", "text/html")

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace av;
 using namespace av::test;
@@ -55,7 +56,7 @@ TEST_F(DownloadTest, AnEndedDownloadReachesTheGameOnlyOnceNothingHoldsItBack)
     downloads.hold_back = [&](const Download&) { return held; };
     downloads.on_delivered = [&](const Download& d) { delivered.push_back(d.url()); };
     auto d = downloads.get(server.url("/files/a.bin"));
-    downloads.finish_transfers(5.0);
+    downloads.settle();
     EXPECT_EQ(downloads.active_count(), 0u) << "ended";
     EXPECT_FALSE(d->done()) << "but not handed over";
     tick(3);
@@ -67,6 +68,77 @@ TEST_F(DownloadTest, AnEndedDownloadReachesTheGameOnlyOnceNothingHoldsItBack)
     EXPECT_EQ(delivered, std::vector<std::string>{d->url()});
     tick();
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+// The work on a download's bytes runs on a thread of its own, and the download
+// reaches the game only once it has run; an answer that is not 2xx gets no work.
+TEST_F(DownloadTest, WorkOnTheBytesRunsOffTheFrameBeforeTheDownloadReachesTheGame)
+{
+    ASSERT_TRUE(server.running());
+    server.put("a.bin", "abc");
+    struct Seen {
+        std::atomic<bool> started{false}, may_finish{false};
+        std::thread::id thread;
+        std::string body;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto d = downloads.get(server.url("/files/a.bin"), [seen](std::span<const std::uint8_t> body) {
+        seen->thread = std::this_thread::get_id();
+        seen->body.assign(body.begin(), body.end());
+        seen->started = true;
+        while (!seen->may_finish)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!seen->started && std::chrono::steady_clock::now() < deadline)
+        tick();
+    ASSERT_TRUE(seen->started);
+    tick(3);
+    EXPECT_FALSE(d->done()) << "the work is still under way, and no frame waited for it";
+    EXPECT_TRUE(downloads.pending());
+    seen->may_finish = true;
+    finish(*d);
+    EXPECT_TRUE(d->ok()) << d->error();
+    EXPECT_EQ(seen->body, "abc");
+    EXPECT_NE(seen->thread, std::this_thread::get_id());
+    EXPECT_FALSE(downloads.pending());
+
+    bool worked = false;
+    auto refused = downloads.get(server.url("/answer/404/a.bin"), [&](std::span<const std::uint8_t>) { worked = true; });
+    finish(*refused);
+    EXPECT_EQ(refused->error(), "HTTP 404");
+    EXPECT_FALSE(worked);
+}
+
+// Settled at each frame's end (the headless runner), every download reaches the game in
+// the frame after the one that started it, in the order they were started, however
+// long the server or the work takes.
+TEST_F(DownloadTest, SettledAtFrameEndsDownloadsArriveInTheNextFrameInTheOrderStarted)
+{
+    ASSERT_TRUE(server.running());
+    server.put("a.bin", "abc");
+    downloads.settle_at_frame_end = true;
+    std::vector<std::string> delivered;
+    downloads.on_delivered = [&](const Download& d) { delivered.push_back(d.url()); };
+    std::vector<std::shared_ptr<Download>> started;
+    world.queue_input([&] {
+        started.push_back(downloads.get(server.url("/delay/300/a.bin"),
+                                        [](std::span<const std::uint8_t>) {
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                        }));
+        started.push_back(downloads.get(server.url("/files/a.bin")));
+        started.push_back(downloads.get(server.url("/status/404")));
+    });
+    tick();
+    for (auto& d : started)
+        EXPECT_FALSE(d->done()) << d->url();
+    EXPECT_FALSE(downloads.pending()) << "all ended at the frame's end";
+    tick();
+    for (auto& d : started)
+        EXPECT_TRUE(d->done()) << d->url();
+    ASSERT_EQ(delivered.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(delivered[i], started[i]->url());
 }
 
 TEST_F(DownloadTest, FailuresNameThemselvesAndKeepNothingOfAnUnfinishedTransfer)
