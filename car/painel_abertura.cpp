@@ -20,8 +20,8 @@ void PainelAbertura::update()
 {
     const av::Quat target = av::euler(isOpened ? RotacIncial : RotacFinal);
     const float t = av::time().delta;
-    av::Quat& current = PortaMalas->transform.local_rotation;
-    current = av::nlerp(current, target, t);
+    av::Transform& lid = PortaMalas->transform;
+    lid.set_local_rotation(av::nlerp(lid.local_rotation(), target, t));
 }
 
 namespace {

@@ -70,7 +70,7 @@ void AIVehicle::Rotation()
     const av::Quat turn = av::angle_axis(velocity * 15.0f * dt, av::world_right);
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         av::Transform& wheel = wheels[i]->transform;
-        wheel.local_rotation = glm::normalize(wheel.local_rotation * turn);
+        wheel.set_local_rotation(glm::normalize(wheel.local_rotation() * turn));
     }
 }
 

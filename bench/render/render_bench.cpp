@@ -67,8 +67,8 @@ struct Town {
         const Vec3 from = near[0].from->transform.position(), to = near[0].to->transform.position();
         const Vec3 along = glm::normalize(to - from);
         GameObject& camera = world.create_object("Camera");
-        camera.transform.local_position = from - along * 10.0f + Vec3(0, from_above ? 60.0f : 4.0f, 0);
-        camera.transform.local_rotation = look_rotation(along) * euler(from_above ? 25.0f : 12.0f, 0, 0);
+        camera.transform.set_local_position(from - along * 10.0f + Vec3(0, from_above ? 60.0f : 4.0f, 0));
+        camera.transform.set_local_rotation(look_rotation(along) * euler(from_above ? 25.0f : 12.0f, 0, 0));
         camera.add_component<Camera>().depth = 100;
         world.bring_to_life(camera);
         for (int i = 0; i < 60; ++i) // the cars under way

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace av {
@@ -72,38 +73,103 @@ template <class T> bool accepted(const Transform& t, const T& value, const char*
     log::write("Transform: " + t.game_object().path() + ": a " + what + " that is not finite was refused");
     return false;
 }
+
+// Bit for bit: a value set to what it holds moves nothing.
+template <class T> bool same_bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 }
 
 Transform* Transform::parent() const { return m_owner->parent() ? &m_owner->parent()->transform : nullptr; }
 
 void Transform::set_local_position(const Vec3& position)
 {
-    if (accepted(*this, position, "position"))
-        local_position = position;
+    if (!same_bits(position, m_local_position) && accepted(*this, position, "position")) {
+        m_local_position = position;
+        mark_stale();
+    }
 }
 
 void Transform::set_local_rotation(const Quat& rotation)
 {
-    if (accepted(*this, rotation, "rotation"))
-        local_rotation = rotation;
+    if (!same_bits(rotation, m_local_rotation) && accepted(*this, rotation, "rotation")) {
+        m_local_rotation = rotation;
+        mark_stale();
+    }
+}
+
+void Transform::set_local_scale(const Vec3& scale)
+{
+    if (!same_bits(scale, m_local_scale) && accepted(*this, scale, "scale")) {
+        m_local_scale = scale;
+        mark_stale();
+    }
+}
+
+void Transform::mark_stale()
+{
+    if (m_stale)
+        return;
+    m_stale = true;
+    for (auto& child : m_owner->children())
+        child->transform.mark_stale();
+}
+
+// The parent chain's matrices multiplied from the root down.
+Mat4 Transform::computed_matrix() const
+{
+    const Mat4 m = glm::translate(Mat4(1.0f), m_local_position) * glm::mat4_cast(m_local_rotation) *
+                   glm::scale(Mat4(1.0f), m_local_scale);
+    const Transform* p = parent();
+    return p ? p->local_to_world() * m : m;
+}
+
+void Transform::refresh() const
+{
+    m_local_to_world = computed_matrix(); // brings the ancestors up to date first
+    const Transform* p = parent();
+    m_rotation = p ? p->m_rotation * m_local_rotation : m_local_rotation;
+    m_stale = false;
+    ++m_stamp;
+}
+
+Mat4 Transform::local_to_world() const
+{
+    if (m_stale) {
+        if (s_concurrent_reads)
+            return computed_matrix();
+        refresh();
+    }
+    return m_local_to_world;
+}
+
+Quat Transform::rotation() const
+{
+    if (m_stale) {
+        if (s_concurrent_reads) {
+            const Transform* p = parent();
+            return p ? p->rotation() * m_local_rotation : m_local_rotation;
+        }
+        refresh();
+    }
+    return m_rotation;
+}
+
+std::uint32_t Transform::world_stamp() const
+{
+    if (m_stale)
+        refresh();
+    return m_stamp;
 }
 
 Vec3 Transform::position() const
 {
     const Transform* p = parent();
-    return p ? p->transform_point(local_position) : local_position;
+    return p ? p->transform_point(m_local_position) : m_local_position;
 }
 
 void Transform::set_position(const Vec3& world_position)
 {
     const Transform* p = parent();
     set_local_position(p ? p->inverse_transform_point(world_position) : world_position);
-}
-
-Quat Transform::rotation() const
-{
-    const Transform* p = parent();
-    return p ? p->rotation() * local_rotation : local_rotation;
 }
 
 void Transform::set_rotation(const Quat& world_rotation)
@@ -121,7 +187,7 @@ void Transform::set_position_and_rotation(const Vec3& world_position, const Quat
 Vec3 Transform::lossy_scale() const
 {
     const Transform* p = parent();
-    return p ? p->lossy_scale() * local_scale : local_scale;
+    return p ? p->lossy_scale() * m_local_scale : m_local_scale;
 }
 
 void Transform::translate(const Vec3& delta, Space space)
@@ -136,7 +202,7 @@ void Transform::rotate(const Vec3& euler_degrees, Space space)
 {
     const Quat turn = euler(euler_degrees);
     if (space == Space::Self)
-        set_local_rotation(glm::normalize(local_rotation * turn));
+        set_local_rotation(glm::normalize(m_local_rotation * turn));
     else
         set_rotation(turn * rotation());
 }
@@ -145,17 +211,9 @@ void Transform::rotate(const Vec3& axis, float degrees, Space space)
 {
     const Quat turn = angle_axis(degrees, axis);
     if (space == Space::Self)
-        set_local_rotation(glm::normalize(local_rotation * turn));
+        set_local_rotation(glm::normalize(m_local_rotation * turn));
     else
         set_rotation(turn * rotation());
-}
-
-Mat4 Transform::local_to_world() const
-{
-    Mat4 m = glm::translate(Mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
-             glm::scale(Mat4(1.0f), local_scale);
-    const Transform* p = parent();
-    return p ? p->local_to_world() * m : m;
 }
 
 Vec3 Transform::transform_point(const Vec3& local_point) const
@@ -234,6 +292,7 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world_transform)
     std::unique_ptr<GameObject> self =
         m_parent ? take_from(m_parent->m_children, this) : take_from(m_scene->m_roots, this);
     m_parent = new_parent;
+    transform.mark_stale();
     if (new_parent) {
         m_scene = new_parent->m_scene;
         new_parent->m_children.push_back(std::move(self));

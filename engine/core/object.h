@@ -4,6 +4,7 @@
 #include "engine/core/handle.h"
 #include "engine/math/math.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,19 +22,29 @@ class Scene;
 
 enum class Space { Self, World };
 
-// Position, orientation and scale relative to the parent object. World values are
-// computed from the parent chain when asked for. The setters refuse a pose that
-// comes out infinite or NaN (a division by a zero scale, a runaway value), with a
-// log line, and keep the pose the object had: one such number would spread to
-// everything under the object and into the physics.
+// Position, orientation and scale relative to the parent object, behind setters.
+// The setters refuse a pose that comes out infinite or NaN (a division by a zero
+// scale, a runaway value), with a log line, and keep the pose the object had: one
+// such number would spread to everything under the object and into the physics.
+//
+// World values are kept, computed from the parent chain when first asked for after
+// the object or an ancestor changed: a change marks the object and everything under
+// it stale (stopping where it already is: what lies under a stale object is stale
+// too), and a read brings the object and its stale ancestors up to date. A value set
+// to what it already holds, bit for bit, changes nothing. world_stamp() tells those
+// who keep something built from a world pose (the physics, the renderer) whether it
+// moved since they looked.
 class Transform {
 public:
-    Vec3 local_position{0.0f};
-    Quat local_rotation = identity_rotation;
-    Vec3 local_scale{1.0f};
-
     GameObject& game_object() const { return *m_owner; }
     Transform* parent() const;
+
+    const Vec3& local_position() const { return m_local_position; }
+    const Quat& local_rotation() const { return m_local_rotation; }
+    const Vec3& local_scale() const { return m_local_scale; }
+    void set_local_position(const Vec3& position);
+    void set_local_rotation(const Quat& rotation);
+    void set_local_scale(const Vec3& scale);
 
     Vec3 position() const;
     void set_position(const Vec3& world_position);
@@ -42,10 +53,8 @@ public:
     void set_position_and_rotation(const Vec3& world_position, const Quat& world_rotation);
     Vec3 euler_angles() const { return to_euler(rotation()); }
     void set_euler_angles(const Vec3& degrees) { set_rotation(euler(degrees)); }
-    Vec3 local_euler_angles() const { return to_euler(local_rotation); }
+    Vec3 local_euler_angles() const { return to_euler(m_local_rotation); }
     void set_local_euler_angles(const Vec3& degrees) { set_local_rotation(euler(degrees)); }
-    void set_local_position(const Vec3& position);
-    void set_local_rotation(const Quat& rotation);
     Vec3 lossy_scale() const;
 
     Vec3 forward() const { return rotation() * world_forward; }
@@ -63,9 +72,31 @@ public:
     Vec3 inverse_transform_point(const Vec3& world_point) const;
     Vec3 transform_direction(const Vec3& local_direction) const { return rotation() * local_direction; }
 
+    // A number that changes whenever the world pose or scale changed since it was
+    // last read: equal to what a reader kept, nothing moved. Read on the game's thread.
+    std::uint32_t world_stamp() const;
+
+    // While updates run on several threads (the world says so around them), a stale
+    // object's world values are computed for each reader and not kept: no two threads
+    // write the same object.
+    static void set_concurrent_reads(bool on) { s_concurrent_reads = on; }
+
 private:
     friend class GameObject;
+    void mark_stale();
+    void refresh() const;
+    Mat4 computed_matrix() const;
+
     GameObject* m_owner = nullptr;
+    Vec3 m_local_position{0.0f};
+    Quat m_local_rotation = identity_rotation;
+    Vec3 m_local_scale{1.0f};
+    // The world values as last computed, valid while not m_stale.
+    mutable Mat4 m_local_to_world{1.0f};
+    mutable Quat m_rotation = identity_rotation;
+    mutable std::uint32_t m_stamp = 0;
+    mutable bool m_stale = true;
+    static inline bool s_concurrent_reads = false;
 };
 
 // Which hooks a component class overrides; the engine ticks a component only for

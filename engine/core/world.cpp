@@ -551,6 +551,7 @@ std::size_t World::run_concurrent_updates(std::size_t from)
     for (System* s : m_systems)
         s->before_concurrent_updates();
     m_outcomes.resize(m_batch.size());
+    Transform::set_concurrent_reads(true);
     m_pool->run(m_batch.size(), [this](std::size_t i) {
         Outcome& out = m_outcomes[i];
         out.lines.clear();
@@ -564,6 +565,7 @@ std::size_t World::run_concurrent_updates(std::size_t from)
         }
         log::hold_lines(nullptr);
     });
+    Transform::set_concurrent_reads(false);
     for (std::size_t i = 0; i < m_batch.size(); ++i) {
         for (const std::string& line : m_outcomes[i].lines)
             log::write(line);

@@ -41,8 +41,8 @@ inline btTransform collider_pose(const Collider& c)
 {
     return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center)));
 }
-// Code may write a transform's fields directly, past the setters' checks; a pose
-// or scale that is not finite never reaches Bullet, whose tree and every pair it
+// Finite local values may still come out infinite down a chain (a place far out
+// under a huge scale); a pose or scale that is not finite never reaches Bullet, whose tree and every pair it
 // touches would be poisoned. The object keeps its last pose in the physics (or
 // does not join) until its transform is finite again. The first refusal of a
 // record is logged (refused keeps that), the next after it was finite once more.

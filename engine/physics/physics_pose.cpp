@@ -39,8 +39,8 @@ bool Chain::matches(const GameObject& from, const GameObject* stop) const
             return false;
         const Link& l = m_links[i];
         const Transform& t = o->transform;
-        if (l.object != o || !same_bits(l.position, t.local_position) || !same_bits(l.rotation, t.local_rotation) ||
-            !same_bits(l.scale, t.local_scale))
+        if (l.object != o || !same_bits(l.position, t.local_position()) || !same_bits(l.rotation, t.local_rotation()) ||
+            !same_bits(l.scale, t.local_scale()))
             return false;
     }
     return o == stop && i == m_links.size();
@@ -50,7 +50,7 @@ void Chain::capture(const GameObject& from, const GameObject* stop)
 {
     m_links.clear();
     for (const GameObject* o = &from; o && o != stop; o = o->parent())
-        m_links.push_back({o, o->transform.local_position, o->transform.local_rotation, o->transform.local_scale});
+        m_links.push_back({o, o->transform.local_position(), o->transform.local_rotation(), o->transform.local_scale()});
     m_valid = true;
 }
 

@@ -255,17 +255,21 @@ bool SceneBuilder::read_common(const Json& data, GameObject& o, LoadContext& ctx
     }
     if (data.contains("position")) {
         LoadContext::Scope at(ctx, "position");
-        read_floats(data["position"], &o.transform.local_position.x, 3, 0, Codec<Vec3>::expected(), ctx, extent_bound);
+        Vec3 position = o.transform.local_position();
+        read_floats(data["position"], &position.x, 3, 0, Codec<Vec3>::expected(), ctx, extent_bound);
+        o.transform.set_local_position(position);
     }
     if (data.contains("rotation")) {
         LoadContext::Scope at(ctx, "rotation");
         Vec3 degrees{0.0f};
         Codec<Vec3>::read(data["rotation"], degrees, ctx);
-        o.transform.local_rotation = euler(degrees);
+        o.transform.set_local_rotation(euler(degrees));
     }
     if (data.contains("scale")) {
         LoadContext::Scope at(ctx, "scale");
-        read_floats(data["scale"], &o.transform.local_scale.x, 3, 0, Codec<Vec3>::expected(), ctx, extent_bound);
+        Vec3 scale = o.transform.local_scale();
+        read_floats(data["scale"], &scale.x, 3, 0, Codec<Vec3>::expected(), ctx, extent_bound);
+        o.transform.set_local_scale(scale);
     }
     return errors.size() == before;
 }

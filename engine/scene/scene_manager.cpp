@@ -459,8 +459,8 @@ GameObject& SceneManager::instantiate(const Template& t, const Vec3& position, c
     if (!root || !builder.errors.empty())
         fail("template \"" + t.name + "\" cannot be copied: " +
              (builder.errors.empty() ? std::string("it is empty") : builder.errors.front().text()));
-    root->transform.local_position = position;
-    root->transform.local_rotation = rotation;
+    root->transform.set_local_position(position);
+    root->transform.set_local_rotation(rotation);
     GameObject& copy = m_world.adopt_root(*scratch, *root);
     m_world.bring_to_life(copy);
     return copy;

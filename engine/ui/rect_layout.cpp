@@ -50,8 +50,8 @@ struct Layout {
     {
         if (!o.active_in_hierarchy())
             return;
-        const Vec2 moved(o.transform.local_position.x, o.transform.local_position.y);
-        const Vec2 scaled = glm::abs(Vec2(o.transform.local_scale.x, o.transform.local_scale.y));
+        const Vec2 moved(o.transform.local_position().x, o.transform.local_position().y);
+        const Vec2 scaled = glm::abs(Vec2(o.transform.local_scale().x, o.transform.local_scale().y));
         Vec2 size(0.0f), pivot_at(0.0f), pivot(0.5f);
         UiElement e;
         e.object = &o;

@@ -142,8 +142,8 @@ void VehicleController::take_wheels(const std::vector<WheelCollider*>& wheels)
         Wheel wheel;
         wheel.collider.reset(w);
         for (auto& child : w->game_object().children())
-            wheel.visuals.push_back({Ref<GameObject>(child.get()), child->transform.local_position - w->center,
-                                     child->transform.local_rotation});
+            wheel.visuals.push_back({Ref<GameObject>(child.get()), child->transform.local_position() - w->center,
+                                     child->transform.local_rotation()});
         taken.push_back(std::move(wheel));
     }
     m_wheels = std::move(taken);

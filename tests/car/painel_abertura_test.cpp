@@ -35,7 +35,7 @@ protected:
         live(carro);
     }
     // Degrees still to go from the panel's local orientation to a pose.
-    float left_to(const Vec3& pose) const { return angle_between(capo.transform.local_rotation, euler(pose)); }
+    float left_to(const Vec3& pose) const { return angle_between(capo.transform.local_rotation(), euler(pose)); }
 };
 
 // The same orientation, up to the rounding of a renormalised quaternion.
@@ -51,7 +51,7 @@ TEST_F(PainelTest, ApproachesItsTargetExponentiallyAtAnyFrameRate)
     for (float fps : {60.0f, 30.0f}) {
         SCOPED_TRACE(fps);
         frame_seconds = 1.0f / fps;
-        capo.transform.local_rotation = euler(aberto);
+        capo.transform.set_local_rotation(euler(aberto));
         panel.isOpened = false;
         if (!panel.started())
             start();
@@ -81,10 +81,10 @@ TEST_F(PainelTest, AClickMidSwingTurnsBackFromWhereThePanelIs)
     const float toward_open = left_to(aberto);
     ASSERT_GT(toward_open, 10.0f);
     ASSERT_GT(left_to(fechado), 10.0f);
-    const Quat before = capo.transform.local_rotation;
+    const Quat before = capo.transform.local_rotation();
     button.click();
     tick();
-    EXPECT_LT(angle_between(before, capo.transform.local_rotation), left_to(fechado) * frame_seconds * 1.1f)
+    EXPECT_LT(angle_between(before, capo.transform.local_rotation()), left_to(fechado) * frame_seconds * 1.1f)
         << "no jump: one frame's share of what remains";
     EXPECT_GT(left_to(aberto), toward_open) << "heading back";
 }
@@ -96,20 +96,20 @@ TEST_F(PainelTest, ALongFrameLandsOnTheTargetAndAPausedClockHoldsThePanel)
     tick();
     button.click();
     world.frame(1.0f);
-    EXPECT_TRUE(same_rotation(capo.transform.local_rotation, euler(aberto))) << "a factor of 1 reaches the target";
+    EXPECT_TRUE(same_rotation(capo.transform.local_rotation(), euler(aberto))) << "a factor of 1 reaches the target";
     button.click();
     world.frame(1.5f); // clamped to 1
-    EXPECT_TRUE(same_rotation(capo.transform.local_rotation, euler(fechado)));
+    EXPECT_TRUE(same_rotation(capo.transform.local_rotation(), euler(fechado)));
 
     button.click();
     tick(10);
-    const Quat moving = capo.transform.local_rotation;
+    const Quat moving = capo.transform.local_rotation();
     world.time().scale = 0.0f;
     button.click();
     button.click();
     button.click();
     tick(10);
-    EXPECT_TRUE(same_rotation(capo.transform.local_rotation, moving));
+    EXPECT_TRUE(same_rotation(capo.transform.local_rotation(), moving));
     EXPECT_FALSE(panel.isOpened) << "the clicks still flip the state";
 }
 
@@ -121,7 +121,7 @@ TEST_F(PainelTest, TheOrientationIsLocalToThePanelsParent)
     world.time().maximum_delta = 5.0f;
     start();
     world.frame(1.0f);
-    EXPECT_TRUE(same_rotation(capo.transform.local_rotation, euler(panel.RotacIncial)));
+    EXPECT_TRUE(same_rotation(capo.transform.local_rotation(), euler(panel.RotacIncial)));
     EXPECT_TRUE(same_rotation(capo.transform.rotation(), euler({0.0f, 90.0f, 0.0f}) * euler({0.0f, 0.0f, 30.0f})));
 }
 
@@ -148,12 +148,12 @@ TEST_F(PainelTest, WithoutAnActiveButtonOfItsNameThePanelStaysAtRotacFinal)
     escondido.add_component<Button>();
     escondido.set_active(false);
     live(escondido);
-    capo.transform.local_rotation = euler(aberto);
+    capo.transform.set_local_rotation(euler(aberto));
     world.time().maximum_delta = 5.0f;
     start();
     world.frame(1.0f);
     EXPECT_TRUE(logged("CAPO.start failed: missing GameObject reference (Carro)"));
-    EXPECT_TRUE(same_rotation(capo.transform.local_rotation, euler(fechado))) << "the swing still runs";
+    EXPECT_TRUE(same_rotation(capo.transform.local_rotation(), euler(fechado))) << "the swing still runs";
     EXPECT_EQ(button.on_click.listener_count(), 0u);
 }
 

@@ -39,8 +39,8 @@ protected:
     selecao& build(int models, bool with_next = true, bool with_previous = true)
     {
         GameObject& root = make("Vitrine");
-        root.transform.local_position = Vec3(5.0f, 1.0f, 2.0f);
-        root.transform.local_rotation = euler(0.0f, 30.0f, 0.0f);
+        root.transform.set_local_position(Vec3(5.0f, 1.0f, 2.0f));
+        root.transform.set_local_rotation(euler(0.0f, 30.0f, 0.0f));
         selecao& carousel = root.add_component<selecao>();
         next = &make("Proximo").add_component<Button>();
         previous = &make("Anterior").add_component<Button>();
@@ -180,7 +180,7 @@ class TurntableTest : public WorldTest {};
 // The object's orientation as a turn about `axis` from where it started.
 template <class T> float turned_about(T& table, const Quat& start, const Vec3& axis, float expected_degrees)
 {
-    return angle_between(table.transform().local_rotation, start * angle_axis(expected_degrees, axis));
+    return angle_between(table.transform().local_rotation(), start * angle_axis(expected_degrees, axis));
 }
 
 TEST_F(TurntableTest, TurnsTenTimesVelocidadeDegreesPerSecondOfScaledTimeAboutItsOwnAxis)
@@ -204,8 +204,8 @@ TEST_F(TurntableTest, TurnsTenTimesVelocidadeDegreesPerSecondOfScaledTimeAboutIt
         SCOPED_TRACE(c.name);
         GameObject& flat = make("Emblema");
         GameObject& car = make("Carro");
-        flat.transform.local_rotation = start;
-        car.transform.local_rotation = start;
+        flat.transform.set_local_rotation(start);
+        car.transform.set_local_rotation(start);
         auto& rotacao = flat.add_component<Rotacao>();
         auto& rotacao_carro = car.add_component<RotacaoCarro>();
         if (c.velocidade != 20.0f) {

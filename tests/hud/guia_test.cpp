@@ -38,7 +38,7 @@ protected:
         GameObject* pontos[4];
         for (int k = 0; k < 4; ++k) {
             pontos[k] = &make("W" + std::to_string(k), &vias);
-            pontos[k]->transform.local_position = {cantos[k].x, 0.0f, cantos[k].y};
+            pontos[k]->transform.set_local_position({cantos[k].x, 0.0f, cantos[k].y});
         }
         for (int k = 0; k < 4; ++k)
             pontos[k]->add_component<AIWaypoint>().nextWaypoint.push_back(pontos[(k + 1) % 4]);
@@ -60,14 +60,14 @@ protected:
     GameObject& zona(const std::string& nome, Vec2 onde)
     {
         GameObject& z = make(nome, &zonas);
-        z.transform.local_position = {onde.x, 0.0f, onde.y};
+        z.transform.set_local_position({onde.x, 0.0f, onde.y});
         z.add_component<Trigger>().Objeto.reset(&make("Iniciar" + nome, &hud));
         return z;
     }
     void destino(const std::string& nome, Vec2 onde, GameObject& botao)
     {
         GameObject& d = make(nome, &destinos);
-        d.transform.local_position = {onde.x, 0.0f, onde.y};
+        d.transform.set_local_position({onde.x, 0.0f, onde.y});
         d.add_component<Trigger>().Objeto.reset(&botao);
     }
     void start()

@@ -24,7 +24,7 @@ protected:
         GameObject* pontos[4];
         for (int k = 0; k < 4; ++k) {
             pontos[k] = &make("W" + std::to_string(k), &vias);
-            pontos[k]->transform.local_position = cantos[k];
+            pontos[k]->transform.set_local_position(cantos[k]);
         }
         for (int k = 0; k < 4; ++k)
             pontos[k]->add_component<AIWaypoint>().nextWaypoint.push_back(pontos[(k + 1) % 4]);

@@ -21,7 +21,7 @@ protected:
     {
         format::set_locale("pt_BR");
         root.transform.set_position({1.0f, 0.0f, 0.0f});
-        carro.transform.local_position = {0.0f, 0.0f, 0.0f};
+        carro.transform.set_local_position({0.0f, 0.0f, 0.0f});
         proximity.PontoB.reset(&ponto);
         proximity.Botao.reset(&botao);
         botao.set_active(false);

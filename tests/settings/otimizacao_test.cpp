@@ -14,14 +14,14 @@ protected:
     {
         GameObject& p = make("Jogador");
         p.tag = "Player";
-        p.transform.local_position = at;
+        p.transform.set_local_position(at);
         live(p);
         return p;
     }
     GameObject& thing(const std::string& name, Vec3 at)
     {
         GameObject& o = make(name);
-        o.transform.local_position = at;
+        o.transform.set_local_position(at);
         live(o);
         return o;
     }
@@ -56,7 +56,7 @@ TEST_F(OtimizacaoTest, ObjectsCloserThanTheMaximumAreActiveTheOthersNot)
     EXPECT_EQ(c.JOGADOR.get(), &p);
 
     // A switched-off object is measured still and comes back with the player.
-    p.transform.local_position = {0, 0, -450};
+    p.transform.set_local_position({0, 0, -450});
     tick();
     EXPECT_TRUE(far.active_self());
     EXPECT_FALSE(closer.active_self());
@@ -102,7 +102,7 @@ TEST_F(OtimizacaoTest, CullingItsOwnAncestorSwitchesItselfOffForGood)
     tick(); // the district is 300 m away: off it goes, with the culling under it
     EXPECT_FALSE(bairro.active_self());
     EXPECT_TRUE(casa.active_self()); // the pass went on to its end
-    p.transform.local_position = {300, 0, 0};
+    p.transform.set_local_position({300, 0, 0});
     tick(3);
     EXPECT_FALSE(bairro.active_self());
 }

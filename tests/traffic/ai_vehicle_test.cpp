@@ -166,7 +166,7 @@ TEST_F(AIVehicleTest, SteeringFollowsTheSpeedAndSpinsTheWheels)
         SCOPED_TRACE(c.velocity);
         v.transform().set_position({0.0f, 0.75f, 0.0f});
         v.transform().set_rotation(identity_rotation);
-        wheel.transform.local_rotation = identity_rotation;
+        wheel.transform.set_local_rotation(identity_rotation);
         v.LookAt->transform.set_position(c.waypoint);
         v.velocity = c.velocity;
         v.nextVelocity = static_cast<int>(c.velocity); // the speed holds
@@ -176,9 +176,9 @@ TEST_F(AIVehicleTest, SteeringFollowsTheSpeedAndSpinsTheWheels)
         if (c.degrees > 0.0f) {
             EXPECT_GT(glm::dot(v.transform().forward(), toward), 0.0f) << "turned toward the waypoint";
         }
-        EXPECT_NEAR(heading_change(identity_rotation, wheel.transform.local_rotation), c.velocity * 15.0f * 0.1f,
+        EXPECT_NEAR(heading_change(identity_rotation, wheel.transform.local_rotation()), c.velocity * 15.0f * 0.1f,
                     0.01f);
-        EXPECT_NEAR(std::abs(wheel.transform.local_rotation.x), std::sin(glm::radians(c.velocity * 0.75f)), 1e-4f)
+        EXPECT_NEAR(std::abs(wheel.transform.local_rotation().x), std::sin(glm::radians(c.velocity * 0.75f)), 1e-4f)
             << "about the wheel's own x axis";
     }
 }
@@ -318,7 +318,7 @@ TEST_F(AIVehicleTest, MissingReferencesStopTheirStepAndTheStepsAfterIt)
     world.frame(0.1f);
     EXPECT_GT(lost.transform().position().z, before.z);
     EXPECT_EQ(lost.nextVelocity, 0) << "sensed";
-    EXPECT_EQ(wheel.transform.local_rotation, identity_rotation);
+    EXPECT_EQ(wheel.transform.local_rotation(), identity_rotation);
     EXPECT_TRUE(logged("AIVehicle.update failed: missing GameObject reference (Carro)"));
 }
 

@@ -68,7 +68,7 @@ protected:
         engine.loop = true;
         engine.play_on_awake = true;
         GameObject& sensor = make("Sensor", &o);
-        sensor.transform.local_position = {0.0f, 0.0f, 2.2f};
+        sensor.transform.set_local_position({0.0f, 0.0f, 2.2f});
         if (horn)
             sensor.add_component<AudioSource>().clip = clip(1.0f);
         auto& v = o.add_component<AIVehicle>();

@@ -20,9 +20,9 @@ const Material* material_of(const MeshRenderer& r) { return r.materials.empty() 
 // Bit for bit: cheaper than float by float, and a NaN that stays is no change.
 bool same_place(const Transform& t, const Vec3& position, const Quat& rotation, const Vec3& scale)
 {
-    return std::memcmp(&t.local_position, &position, sizeof position) == 0 &&
-           std::memcmp(&t.local_rotation, &rotation, sizeof rotation) == 0 &&
-           std::memcmp(&t.local_scale, &scale, sizeof scale) == 0;
+    return std::memcmp(&t.local_position(), &position, sizeof position) == 0 &&
+           std::memcmp(&t.local_rotation(), &rotation, sizeof rotation) == 0 &&
+           std::memcmp(&t.local_scale(), &scale, sizeof scale) == 0;
 }
 
 }
@@ -60,7 +60,7 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
             return it->second;
         const std::int32_t parent = o.parent() ? static_cast<std::int32_t>(self(self, *o.parent())) : -1;
         const Transform& t = o.transform;
-        m_watched.push_back({&o, o.parent(), parent, t.local_position, t.local_rotation, t.local_scale});
+        m_watched.push_back({&o, o.parent(), parent, t.local_position(), t.local_rotation(), t.local_scale()});
         return watched_new[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
     };
     // The members before are in the order of the last listing: each renderer is looked

@@ -2,7 +2,9 @@
 
 #include <glm/gtx/norm.hpp>
 
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 using namespace av;
 using namespace av::test;
@@ -35,21 +37,72 @@ TEST_F(TransformTest, WorldPoseFollowsTheParentChain)
 {
     GameObject& car = make("car");
     GameObject& door = make("door", &car);
-    car.transform.local_position = {10, 0, 0};
-    car.transform.local_rotation = euler(0, 90, 0);
-    door.transform.local_position = {0, 0, 2};
+    car.transform.set_local_position({10, 0, 0});
+    car.transform.set_local_rotation(euler(0, 90, 0));
+    door.transform.set_local_position({0, 0, 2});
     expect_near(door.transform.position(), {12, 0, 0});
     door.transform.set_position({0, 0, 0});
-    expect_near(door.transform.local_position, {0, 0, -10});
+    expect_near(door.transform.local_position(), {0, 0, -10});
     door.set_parent(nullptr);
     expect_near(door.transform.position(), {0, 0, 0});
     expect_near(door.transform.forward(), world_right);
 }
 
+// World values are kept between reads: every change above an object reaches it,
+// however the reads and changes interleave.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem)
+{
+    GameObject& car = make("car");
+    GameObject& door = make("door", &car);
+    GameObject& handle = make("handle", &door);
+    door.transform.set_local_position({0, 0, 2});
+    handle.transform.set_local_position({1, 0, 0});
+    expect_near(handle.transform.position(), {1, 0, 2});
+    car.transform.set_local_position({10, 0, 0});
+    expect_near(door.transform.position(), {10, 0, 2}); // the handle is left stale
+    car.transform.set_local_rotation(euler(0, 90, 0));  // and is stale still
+    expect_near(handle.transform.position(), {12, 0, -1});
+    expect_near(handle.transform.forward(), world_right);
+    door.transform.set_local_scale({2, 2, 2});
+    expect_near(handle.transform.position(), {12, 0, -2});
+    expect_near(handle.transform.lossy_scale(), {2, 2, 2});
+    GameObject& other = make("other");
+    other.transform.set_local_position({0, 5, 0});
+    handle.set_parent(&other, false);
+    expect_near(handle.transform.position(), {1, 5, 0});
+    expect_near(handle.transform.forward(), world_forward);
+}
+
+TEST_F(TransformTest, TheWorldStampChangesOnlyWhenTheWorldPoseDoes)
+{
+    GameObject& car = make("car");
+    GameObject& door = make("door", &car);
+    GameObject& wheel = make("wheel", &car);
+    car.transform.set_local_position({1, 2, 3});
+    std::uint32_t seen = door.transform.world_stamp();
+    auto moved = [&] {
+        const std::uint32_t now = door.transform.world_stamp();
+        return std::exchange(seen, now) != now;
+    };
+    car.transform.set_local_position({1, 2, 3});
+    car.transform.set_local_rotation(identity_rotation);
+    wheel.transform.set_local_rotation(euler(90, 0, 0));
+    door.transform.translate({0, 0, 0});
+    EXPECT_FALSE(moved()) << "the same values again, and a sibling's turn";
+    car.transform.set_local_position({1, 2, 4});
+    EXPECT_TRUE(moved()) << "the parent moved";
+    EXPECT_FALSE(moved());
+    car.transform.set_local_scale({1, 1, 2});
+    car.transform.set_local_scale({1, 1, 3});
+    EXPECT_TRUE(moved()) << "the parent grew twice";
+    door.set_parent(&wheel);
+    EXPECT_TRUE(moved()) << "a new parent";
+}
+
 TEST_F(TransformTest, TranslateAndRotateUseTheObjectsOwnAxes)
 {
     GameObject& o = make("o");
-    o.transform.local_rotation = euler(0, 90, 0);
+    o.transform.set_local_rotation(euler(0, 90, 0));
     o.transform.translate({0, 0, 1});
     expect_near(o.transform.position(), {1, 0, 0});
     o.transform.rotate(world_up, 90.0f);
@@ -61,9 +114,9 @@ TEST_F(TransformTest, PosesThatAreNotFiniteAreRefusedWithALogLineAndThePoseKept)
     constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     GameObject& flat = make("flat");
     GameObject& car = make("car", &flat);
-    flat.transform.local_scale = {1, 0, 1}; // squashed: no way back from world to local
-    car.transform.local_position = {1, 2, 3};
-    car.transform.local_rotation = euler(0, 30, 0);
+    flat.transform.set_local_scale({1, 0, 1}); // squashed: no way back from world to local
+    car.transform.set_local_position({1, 2, 3});
+    car.transform.set_local_rotation(euler(0, 30, 0));
     const struct {
         const char* what;
         void (*set)(Transform&);
@@ -77,16 +130,18 @@ TEST_F(TransformTest, PosesThatAreNotFiniteAreRefusedWithALogLineAndThePoseKept)
         {"turn", [](Transform& t) { t.rotate(world_up, inf); }, "rotation"},
         {"Euler angles", [](Transform& t) { t.set_local_euler_angles({0, nan, 0}); }, "rotation"},
         {"both", [](Transform& t) { t.set_position_and_rotation({nan, 0, 0}, Quat(0, nan, 0, 0)); }, "rotation"},
+        {"local scale", [](Transform& t) { t.set_local_scale({1, inf, 1}); }, "scale"},
     };
     for (const auto& c : cases) {
         log::clear_captured();
         c.set(car.transform);
-        EXPECT_EQ(car.transform.local_position, Vec3(1, 2, 3)) << c.what;
-        EXPECT_EQ(car.transform.local_rotation, euler(0, 30, 0)) << c.what;
+        EXPECT_EQ(car.transform.local_position(), Vec3(1, 2, 3)) << c.what;
+        EXPECT_EQ(car.transform.local_rotation(), euler(0, 30, 0)) << c.what;
+        EXPECT_EQ(car.transform.local_scale(), Vec3(1)) << c.what;
         EXPECT_TRUE(logged(std::string("Transform: flat/car: a ") + c.line + " that is not finite was refused")) << c.what;
     }
     car.transform.set_local_position({4, 5, 6}); // finite values still go through
-    EXPECT_EQ(car.transform.local_position, Vec3(4, 5, 6));
+    EXPECT_EQ(car.transform.local_position(), Vec3(4, 5, 6));
 }
 
 TEST_F(TransformTest, InterpolationsClampTheirFactorAndTakeTheShortWay)

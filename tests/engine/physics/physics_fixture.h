@@ -68,7 +68,7 @@ protected:
     {
         GameObject& o = make(name, parent);
         if (parent)
-            o.transform.local_position = position;
+            o.transform.set_local_position(position);
         else
             o.transform.set_position(position);
         auto& c = o.add_component<BoxCollider>();

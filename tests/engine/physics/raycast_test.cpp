@@ -1,5 +1,6 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -110,38 +111,47 @@ TEST_F(RaycastTest, SwitchingCollidersCountsAtOnceMovesAtTheNextStep)
     EXPECT_EQ(hit.object->name, "Target");
 }
 
-// Code may write a transform's fields past the setters' checks: such a pose stays
-// out of the physics, and the collider keeps its last place there until it is
-// finite again.
+// Finite values may still come out infinite down a chain (a place far out under a
+// huge scale): such a pose stays out of the physics, and the collider keeps its last
+// place there until it is finite again. The scales cancel exactly, so that only the
+// pose goes wrong.
 TEST_F(RaycastTest, APoseThatIsNotFiniteNeverReachesThePhysics)
 {
     physics::settings().queries_hit_triggers = false;
+    GameObject& huge = make("Huge");
+    huge.transform.set_local_scale(Vec3(std::ldexp(1.0f, 100)));
+    GameObject& tiny = make("Tiny", &huge);
+    tiny.transform.set_local_scale(Vec3(std::ldexp(1.0f, -100)));
+    live(huge);
     GameObject& target = *world.find("Target");
-    const Vec3 was = target.transform.local_position;
+    target.set_parent(&tiny);
+    tick();
     physics::RaycastHit hit;
-    for (const Vec3 bad : {Vec3(std::numeric_limits<float>::quiet_NaN(), 0, 0), Vec3(0, 0, std::numeric_limits<float>::infinity())}) {
+    for (const float far : {std::ldexp(1.0f, 30), -std::ldexp(1.0f, 30)}) {
         log::clear_captured();
-        target.transform.local_position = bad;
+        tiny.transform.set_local_position({0, far, 0});
         tick();
         tick();
         ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
         EXPECT_EQ(hit.object, &target);
-        EXPECT_EQ(count_logged("Physics: Target: a pose that is not finite stays out of the physics"), 1u);
-        target.transform.local_position = was + Vec3(0, 0, 100);
+        EXPECT_EQ(count_logged("Physics: Huge/Tiny/Target: a pose that is not finite stays out of the physics"), 1u);
+        tiny.transform.set_local_position({0, 0, std::ldexp(1.0f, -90)}); // 1 km further
         tick();
         EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20));
-        target.transform.local_position = was;
+        tiny.transform.set_local_position({0, 0, 0});
         tick();
     }
     // Nor does one that a collider joins with.
-    BoxCollider& late = box("Late", {0, 0, 1});
+    BoxCollider& late = box("Late", {0, 0, 1}, Vec3(1.0f), false, &tiny);
+    live(late.game_object());
     late.set_enabled(false);
-    late.transform().local_position = Vec3(std::numeric_limits<float>::quiet_NaN());
+    target.set_parent(nullptr);
+    tiny.transform.set_local_position({0, std::ldexp(1.0f, 30), 0});
     late.set_enabled(true);
     tick();
     ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
     EXPECT_EQ(hit.object, &target);
-    late.transform().local_position = {0, 0, 1};
+    tiny.transform.set_local_position({0, 0, 0});
     tick();
     ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
     EXPECT_EQ(hit.object->name, "Late");

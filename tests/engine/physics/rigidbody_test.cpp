@@ -142,7 +142,7 @@ TEST_F(RigidbodyTest, CollidersAddedBelowABodyMoveWithIt)
     Rigidbody& car = body("Car", {0, 0, 0});
     tick();
     GameObject& bumper = make("Bumper", &car.game_object());
-    bumper.transform.local_position = {0, 0, 3};
+    bumper.transform.set_local_position({0, 0, 3});
     bumper.add_component<BoxCollider>();
     live(bumper);
     car.transform().set_position({10, 0, 0});

@@ -69,8 +69,8 @@ protected:
     GameObject& camera(Vec3 position, Vec3 euler_degrees, Vec4 sky = Vec4(0.45f, 0.66f, 0.9f, 1.0f))
     {
         GameObject& o = make("Camera");
-        o.transform.local_position = position;
-        o.transform.local_rotation = euler(euler_degrees);
+        o.transform.set_local_position(position);
+        o.transform.set_local_rotation(euler(euler_degrees));
         o.add_component<Camera>().background = sky;
         live(o);
         return o;
@@ -80,14 +80,14 @@ protected:
     GameObject& camera_looking(Vec3 position, Vec3 target)
     {
         GameObject& o = camera(position, Vec3(0.0f));
-        o.transform.local_rotation = look_rotation(target - position);
+        o.transform.set_local_rotation(look_rotation(target - position));
         return o;
     }
 
     GameObject& sun(Vec3 euler_degrees, Light::Shadows shadows = Light::Shadows::Soft)
     {
         GameObject& o = make("Sol");
-        o.transform.local_rotation = euler(euler_degrees);
+        o.transform.set_local_rotation(euler(euler_degrees));
         o.add_component<Light>().shadows = shadows;
         live(o);
         return o;
@@ -97,8 +97,8 @@ protected:
                       GameObject* parent = nullptr)
     {
         GameObject& o = make(name, parent);
-        o.transform.local_position = position;
-        o.transform.local_scale = scale;
+        o.transform.set_local_position(position);
+        o.transform.set_local_scale(scale);
         o.add_component<MeshFilter>().mesh = mesh;
         o.add_component<MeshRenderer>().set_shared_material(material(color));
         if (!parent)

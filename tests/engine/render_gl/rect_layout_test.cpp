@@ -92,7 +92,7 @@ TEST_F(RectLayoutTest, ChildrenAnchorInTheirParent)
     GameObject& panel = laid("Painel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200}, {0, 0});
     GameObject& top_half = laid("Metade", {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, &panel);
     GameObject& moved = laid("Movido", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {5, 5}, &panel);
-    moved.transform.local_position = Vec3(5, 0, 0); // the position adds to the offset
+    moved.transform.set_local_position(Vec3(5, 0, 0)); // the position adds to the offset
     expect_rect(rect(top_half), 440, 260, 400, 100, "the top half of the panel");
     expect_rect(rect(moved), 450, 445, 10, 10, "10 right and 5 up from its corner");
 }
@@ -102,13 +102,13 @@ TEST_F(RectLayoutTest, ChildrenAnchorInTheirParent)
 TEST_F(RectLayoutTest, WithoutARectLayoutWidgetsSitAroundTheirPosition)
 {
     GameObject& button = make("Jogar", canvas);
-    button.transform.local_position = Vec3(0, 200, 0);
+    button.transform.set_local_position(Vec3(0, 200, 0));
     button.add_component<Image>();
     button.add_component<Button>();
     GameObject& label = make("Rotulo", &button);
     label.add_component<Text>().text = "Jogar";
     GameObject& title = make("Titulo", canvas);
-    title.transform.local_position = Vec3(0, 320, 0);
+    title.transform.set_local_position(Vec3(0, 320, 0));
     title.add_component<Text>().text = "Avenida";
     GameObject& slider = make("Altura", canvas);
     slider.add_component<Slider>();

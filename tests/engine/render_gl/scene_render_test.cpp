@@ -83,14 +83,14 @@ TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
         void (*change)(GameObject& box, GameObject& elsewhere);
     };
     const Case cases[] = {
-        {"moved", [](GameObject& b, GameObject&) { b.transform.local_position.x += 20.0f; }},
-        {"its parent moved", [](GameObject& b, GameObject&) { b.parent()->transform.local_position.x += 20.0f; }},
-        {"its parent turned", [](GameObject& b, GameObject&) { b.parent()->transform.local_rotation = euler(0, 0, 180); }},
-        {"shrunk", [](GameObject& b, GameObject&) { b.transform.local_scale = Vec3(0.01f); }},
+        {"moved", [](GameObject& b, GameObject&) { b.transform.translate({20.0f, 0, 0}, Space::World); }},
+        {"its parent moved", [](GameObject& b, GameObject&) { b.parent()->transform.translate({20.0f, 0, 0}, Space::World); }},
+        {"its parent turned", [](GameObject& b, GameObject&) { b.parent()->transform.set_local_rotation(euler(0, 0, 180)); }},
+        {"shrunk", [](GameObject& b, GameObject&) { b.transform.set_local_scale(Vec3(0.01f)); }},
         {"hung elsewhere", [](GameObject& b, GameObject& e) { b.set_parent(&e, false); }},
         {"another mesh", [](GameObject& b, GameObject&) { b.get_component<MeshFilter>()->mesh = Mesh::Shape::Plane; }},
         {"moved as the world is listed again", [](GameObject& b, GameObject& e) {
-             b.transform.local_position.x += 20.0f;
+             b.transform.translate({20.0f, 0, 0}, Space::World);
              MeshRenderer& r = *e.get_component<MeshRenderer>();
              r.set_enabled(!r.enabled());
          }},
@@ -107,10 +107,10 @@ TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
         const Vec3 centre = rgb(render(), {160, 90});
         EXPECT_LT(centre.r, centre.b) << c.what;
         box.set_parent(&holder, false);
-        holder.transform.local_position = Vec3(0.0f);
-        holder.transform.local_rotation = identity_rotation;
-        box.transform.local_position = Vec3(0, 1, 0);
-        box.transform.local_scale = Vec3(2.0f);
+        holder.transform.set_local_position(Vec3(0.0f));
+        holder.transform.set_local_rotation(identity_rotation);
+        box.transform.set_local_position(Vec3(0, 1, 0));
+        box.transform.set_local_scale(Vec3(2.0f));
         box.get_component<MeshFilter>()->mesh = Mesh::Shape::Box;
         EXPECT_GT(rgb(render(), {160, 90}).r, 0.35f) << "back where it was: " << c.what;
         holder.set_active(false);
@@ -166,8 +166,8 @@ TEST_F(SceneRender, PlanesFaceUpAndShowOneSide)
     GameObject& cam = camera_looking({0, 5, -5}, {0, 0, 0});
     Vec3 c = rgb(render(), {160, 90});
     EXPECT_LT(std::abs(c.r - c.b), 0.08f) << "grey ground under the camera";
-    cam.transform.local_position = {0, -5, -5};
-    cam.transform.local_rotation = look_rotation(Vec3(0, 5, 5));
+    cam.transform.set_local_position({0, -5, -5});
+    cam.transform.set_local_rotation(look_rotation(Vec3(0, 5, 5)));
     c = rgb(render(), {160, 90});
     EXPECT_GT(c.b, c.r + 0.05f) << "from below, the sky shows through";
 }

@@ -74,7 +74,7 @@ protected:
         const char* names[4] = {"RodaDE", "RodaDD", "RodaTE", "RodaTD"};
         for (int i = 0; i < 4; ++i) {
             GameObject& w = make(names[i], car.root);
-            w.transform.local_position = mounts[i];
+            w.transform.set_local_position(mounts[i]);
             car.wheels[i] = &w.add_component<WheelCollider>();
             car.wheels[i]->radius = radius;
             car.wheels[i]->suspension_distance = suspension;
