@@ -1,5 +1,7 @@
 #include "engine/physics/moving_grid.h"
 
+#include "engine/physics/grid_span.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,13 +43,11 @@ void MovingGrid::fill(std::vector<Box>& leaves)
         }
     if (!(lo.x() <= hi.x()))
         return;
-    const btVector3 span = hi - lo;
-    m_origin = lo;
-    m_size = cell_size;
-    while ((span.x() / m_size + 1.0f) * (span.z() / m_size + 1.0f) > most_cells)
-        m_size *= 2.0f;
-    m_nx = static_cast<int>(span.x() / m_size) + 1;
-    m_nz = static_cast<int>(span.z() / m_size) + 1;
+    const GridSpan g = grid_span(lo, hi, cell_size, most_cells);
+    m_origin = g.origin;
+    m_size = g.size;
+    m_nx = g.nx;
+    m_nz = g.nz;
 
     // A counting sort by cell: how many boxes each cell holds, where each cell's
     // run starts, then the boxes in their runs.

@@ -1,6 +1,6 @@
 #pragma once
 // The broadphase's tree of moving objects (the bodies and the triggers that follow
-// them) once more, for short rays: the leaves' boxes copied into square cells over
+// them) once more, with the bodies parked out of Bullet, for short rays: the leaves' boxes copied into square cells over
 // the ground (x, z), one contiguous array in cell order. A sensor ray a few metres
 // long then tests the handful of boxes in the cells under it, side by side in
 // memory, instead of descending a tree of every car in town. The boxes are the
@@ -22,8 +22,9 @@ class MovingGrid {
 public:
     bool stale() const { return m_stale; }
     void invalidate() { m_stale = true; }
-    // From the tree's leaves (whose data are broadphase proxies) that keep(proxy) accepts.
-    template <class Keep> void build(const btDbvt& tree, Keep&& keep);
+    // From the tree's leaves (whose data are broadphase proxies) that keep(proxy)
+    // accepts, and the boxes that more(add) adds with add(volume, proxy).
+    template <class Keep, class More> void build(const btDbvt& tree, Keep&& keep, More&& more);
 
     // Calls each(proxy, volume) for every box in the cells under the segment from a
     // to b, once each, while each returns true. A segment over too many cells is
@@ -53,7 +54,7 @@ private:
     std::vector<std::uint32_t> m_next; // likewise
 };
 
-template <class Keep> void MovingGrid::build(const btDbvt& tree, Keep&& keep)
+template <class Keep, class More> void MovingGrid::build(const btDbvt& tree, Keep&& keep, More&& more)
 {
     struct Leaves final : btDbvt::ICollide {
         std::vector<Box>* out;
@@ -70,6 +71,7 @@ template <class Keep> void MovingGrid::build(const btDbvt& tree, Keep&& keep)
     leaves.keep = &keep;
     if (tree.m_root)
         btDbvt::enumLeaves(tree.m_root, leaves);
+    more([&](const btDbvtVolume& volume, const btBroadphaseProxy* proxy) { m_leaves.push_back({volume, proxy, 0, 0}); });
     fill(m_leaves);
 }
 

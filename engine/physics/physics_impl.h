@@ -6,18 +6,22 @@
 //   - a body is one btRigidBody whose shape is a compound of its solid colliders
 //     (an empty shape while it has none); its origin is the body object's origin;
 //   - a static collider, and every trigger collider (on a body or not), is a
-//     btCollisionObject of its own; a body's triggers follow the body's pose.
+//     btCollisionObject of its own; a body's triggers follow the body's pose;
+//   - a kinematic body of one box and no triggers stays out of Bullet's world
+//     while no free body or body's trigger is near (parked_bodies.cpp).
 // Which pairs the broadphase keeps is decided by the groups below, so kinematic
 // bodies and static colliders never cost a pair unless a trigger or a free body is
 // involved.
 //
 // Colliders and bodies join lazily: enabling queues them, and the queue is built
 // into Bullet before the next step or query (flush). Leaving is immediate.
+#include "engine/physics/box_overlap.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/moving_grid.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/trigger_boxes.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
@@ -120,6 +124,8 @@ struct ColliderRecord {
     Chain chain;
     int trigger_pairs = 0;
     std::size_t index = 0; // in Impl::colliders
+    std::uint64_t joined = 0; // when its object last joined Bullet's broadphase, see Impl::next_joined
+    std::uint32_t trigger_box = no_trigger_box; // Static triggers: in TriggerBoxes
     // Static: where ray casts find it (see RayStatics).
     bool refused = false; // see refuse_pose
     btDbvtNode* ray_leaf = nullptr;
@@ -147,6 +153,24 @@ struct BodyRecord {
     btVector3 velocity_before{0, 0, 0};
     bool refused = false; // see refuse_pose
     std::size_t index = 0; // in Impl::bodies
+    std::uint64_t joined = 0;     // as for a collider: when it was built last
+    // A kinematic body whose only solid is a box and that has no triggers is kept
+    // out of Bullet (parked) while nothing that Bullet must meet it with is near.
+    bool parked = false;          // in Impl::parked, at parked_slot
+    bool visiting = false;        // such a body let into Bullet, in Impl::visiting
+    std::uint32_t parked_slot = 0;
+    // Bullet steps counted by Impl::stepped: the one that its move was synced for
+    // last, and the last before it was built.
+    std::uint64_t moved_step = 0;
+    std::uint64_t built_step = 0;
+    btBroadphaseProxy ray_proxy;  // parked: what ray casts meet it as
+};
+
+// A parked body's box as the sync left it, and its bounds (see parked_bodies.cpp).
+struct ParkedBody {
+    SideBox box;
+    btVector3 min, max;
+    BodyRecord* body;
 };
 
 // Two colliders overlapping, lo the one with the smaller serial.
@@ -267,7 +291,16 @@ struct PhysicsWorld::Impl {
     btEmptyShape empty_shape;
 
     detail::RayStatics ray_statics;
-    detail::MovingGrid ray_movers; // the broadphase's moving objects, bar statics not settled yet
+    detail::MovingGrid ray_movers; // the broadphase's moving objects, bar statics not settled yet, and the parked bodies
+    detail::TriggerBoxes trigger_boxes;
+    std::vector<detail::ParkedBody> parked;
+    std::vector<detail::BodyRecord*> visiting;
+    std::vector<detail::BodyRecord*> partners; // in Bullet and met by a kinematic body: free, or with triggers
+    std::vector<btVector3> partner_bounds;     // theirs and their triggers', min and max
+    std::uint64_t stepped = 0; // Bullet steps taken
+    // Bullet orders the two sides of a pair by when they joined its broadphase; the
+    // same count, kept here, still says it for a body that joins late or never.
+    std::uint64_t next_joined = 1;
 
     std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
     std::vector<std::unique_ptr<detail::BodyRecord>> bodies;
@@ -311,6 +344,16 @@ struct PhysicsWorld::Impl {
     bool materialise(detail::ColliderRecord& c);
     bool rebuild(detail::BodyRecord& b);
     void add_trigger_object(detail::ColliderRecord& c);
+
+    // --- parked bodies (parked_bodies.cpp) ---
+    static bool parkable(const detail::BodyRecord& b);
+    void park(detail::BodyRecord& b);
+    void unpark(detail::BodyRecord& b);
+    void update_parked(detail::BodyRecord& b);
+    void add_partner(detail::BodyRecord& b);
+    void place_parked();
+    void parked_overlaps();
+    Vec3 velocity(const detail::BodyRecord& b, bool angular) const;
 
     // --- the step (physics_step.cpp) ---
     void step(float dt);

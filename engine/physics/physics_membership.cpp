@@ -91,8 +91,10 @@ void PhysicsWorld::Impl::remove_collider(Collider& c)
     } else if (rec->home == Home::BodyTrigger) {
         std::erase(rec->body->triggers, rec);
     }
-    if (rec->home == Home::Static)
+    if (rec->home == Home::Static) {
         ray_statics.remove(*rec);
+        trigger_boxes.remove(*rec);
+    }
     if (rec->object && rec->object->getBroadphaseHandle()) {
         dynamics.removeCollisionObject(rec->object.get());
         ray_movers.invalidate();
@@ -128,8 +130,8 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb)
     if (!b)
         return;
     if (b->body && !b->rebuild) {
-        rb.m_velocity = to_vec(b->body->getLinearVelocity());
-        rb.m_angular_velocity = to_vec(b->body->getAngularVelocity());
+        rb.m_velocity = velocity(*b, false);
+        rb.m_angular_velocity = velocity(*b, true);
     }
     take_out(*b);
     for (auto* list : {&b->solids, &b->triggers}) {
@@ -171,8 +173,10 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c)
     case Home::Pending: break;
     case Home::Static:
     case Home::BodyTrigger:
-        if (c.home == Home::Static)
+        if (c.home == Home::Static) {
             ray_statics.remove(c);
+            trigger_boxes.remove(c);
+        }
         if (c.object->getBroadphaseHandle()) {
             dynamics.removeCollisionObject(c.object.get());
             ray_movers.invalidate();
@@ -203,6 +207,12 @@ void PhysicsWorld::Impl::mark_rebuild(BodyRecord& b)
 
 void PhysicsWorld::Impl::take_out(BodyRecord& b)
 {
+    if (b.parked)
+        unpark(b);
+    if (b.visiting) {
+        std::erase(visiting, &b);
+        b.visiting = false;
+    }
     if (!b.in_world)
         return;
     dynamics.removeRigidBody(b.body.get());
@@ -249,10 +259,16 @@ void PhysicsWorld::Impl::prepare_queries()
 {
     flush();
     if (ray_movers.stale())
-        ray_movers.build(broadphase.m_sets[0], [](const btBroadphaseProxy* proxy) {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return o->getUserIndex() != OwnerCollider || static_cast<const ColliderRecord*>(o->getUserPointer())->home != Home::Static;
-        });
+        ray_movers.build(
+            broadphase.m_sets[0],
+            [](const btBroadphaseProxy* proxy) {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                return o->getUserIndex() != OwnerCollider || static_cast<const ColliderRecord*>(o->getUserPointer())->home != Home::Static;
+            },
+            [&](auto&& add) {
+                for (const ParkedBody& p : parked)
+                    add(btDbvtVolume::FromMM(p.min, p.max), &p.body->ray_proxy);
+            });
 }
 
 bool PhysicsWorld::Impl::materialise(ColliderRecord& c)
@@ -281,6 +297,8 @@ bool PhysicsWorld::Impl::materialise(ColliderRecord& c)
             c.body->triggers.push_back(&c);
             if (c.body->in_world)
                 add_trigger_object(c);
+            else if (c.body->parked)
+                mark_rebuild(*c.body); // a body with triggers stays in Bullet
         } else {
             c.home = Home::BodySolid;
             c.body->solids.push_back(&c);
@@ -302,7 +320,10 @@ bool PhysicsWorld::Impl::materialise(ColliderRecord& c)
         co.setActivationState(ISLAND_SLEEPING);
         const int group = c.trigger ? StaticTriggerGroup : StaticGroup;
         dynamics.addCollisionObject(&co, group, group_mask(group));
+        c.joined = next_joined++;
         ray_statics.insert(c);
+        if (c.trigger)
+            trigger_boxes.insert(c);
     }
     return true;
 }
@@ -318,6 +339,8 @@ void PhysicsWorld::Impl::add_trigger_object(ColliderRecord& c)
     co.setWorldTransform(c.body->body->getWorldTransform() * c.local);
     const int group = c.body->kinematic ? KinematicTriggerGroup : FreeTriggerGroup;
     dynamics.addCollisionObject(&co, group, group_mask(group));
+    c.joined = next_joined++;
+    add_partner(*c.body);
 }
 
 bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
@@ -399,10 +422,18 @@ bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
     // Bodies never sleep: a sleeping pair would keep a stale overlap.
     body.forceActivationState(DISABLE_DEACTIVATION);
 
+    b.joined = next_joined++;
+    b.rebuild = false;
+    b.moved_step = 0;
+    b.built_step = stepped;
+    if (parkable(b)) {
+        park(b);
+        return true;
+    }
     const int group = b.kinematic ? KinematicGroup : FreeGroup;
     dynamics.addRigidBody(&body, group, group_mask(group));
     b.in_world = true;
-    b.rebuild = false;
+    add_partner(b);
     for (ColliderRecord* t : b.triggers)
         add_trigger_object(*t);
     return true;

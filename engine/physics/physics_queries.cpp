@@ -102,7 +102,7 @@ struct RayWalk final : btBroadphaseRayCallback {
         if (hits->m_closestHitFraction == 0)
             return false;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (hits->needsCollision(o->getBroadphaseHandle()))
+        if (hits->needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
             shape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
         return true;
     }
@@ -232,7 +232,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     const MovingGrid::Asked movers = m->ray_movers.near(walk.from, walk.to, [&](const btBroadphaseProxy* proxy, const btDbvtVolume& v) {
         return !walk.crosses(v) || (more = walk.process(proxy));
     });
-    if (movers == MovingGrid::Asked::TooWide)
+    if (movers == MovingGrid::Asked::TooWide) {
         more = walk_tree(m->broadphase.m_sets[0].m_root, walk, ray_stack, [&](const btDbvtNode* n) {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -240,6 +240,12 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
                 return true;
             return walk.process(proxy);
         });
+        for (std::size_t i = 0; more && i < m->parked.size(); ++i) {
+            const ParkedBody& p = m->parked[i];
+            if (walk.crosses(btDbvtVolume::FromMM(p.min, p.max)))
+                more = walk.process(&p.body->ray_proxy);
+        }
+    }
     const auto meet = [&](const ColliderRecord* c) {
         const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle();
         return !walk.crosses(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)) || (more = walk.process(proxy));

@@ -55,7 +55,9 @@ Vec3 velocity_of(const Party& p)
 void PhysicsWorld::Impl::step(float dt)
 {
     step_delta = dt;
+    partners.clear();
     sync_scene();
+    place_parked();
 
     // Trigger overlaps are found afresh each step from the shapes, not carried over
     // from Bullet's contact cache, whose points lag behind a moving shape.
@@ -69,8 +71,10 @@ void PhysicsWorld::Impl::step(float dt)
             b->velocity_before = b->body->getLinearVelocity();
 
     // Exactly one step of dt: no substeps, no interpolation.
+    ++stepped;
     dynamics.stepSimulation(dt, 0, dt);
     ray_movers.invalidate();
+    parked_overlaps();
 
     write_back();
     collect_events();
@@ -86,8 +90,10 @@ void PhysicsWorld::Impl::sync_scene()
     unposed.clear();
     bodies_dirty |= std::exchange(bodies_unposed, false);
     flush();
-    for (auto& b : bodies)
+    for (auto& b : bodies) {
         sync_body(*b);
+        add_partner(*b);
+    }
     for (auto& c : colliders)
         sync_collider(*c);
     flush();
@@ -140,9 +146,15 @@ void PhysicsWorld::Impl::sync_body(BodyRecord& b)
         // |q1 . q2| is the cosine of half the angle between two orientations.
         const bool jump = (pose.getOrigin() - was.getOrigin()).length2() > reach * reach ||
                           std::abs(was.getRotation().dot(pose.getRotation())) < teleport_turn_cos_half;
+        // Out of Bullet, the body keeps the pose it comes from as Bullet would at its step.
+        if (!b.in_world)
+            body.setInterpolationWorldTransform(was);
         body.setWorldTransform(pose);
         if (jump)
             body.setInterpolationWorldTransform(pose);
+        b.moved_step = stepped + 1;
+        if (b.parked)
+            update_parked(b);
     } else {
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
@@ -185,6 +197,10 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
         c.object->setWorldTransform(pose);
         dynamics.updateSingleAabb(c.object.get());
         ray_statics.update(c);
+        if (c.trigger) {
+            trigger_boxes.remove(c);
+            trigger_boxes.insert(c);
+        }
         break;
     case Home::BodyTrigger:
         c.local = pose;

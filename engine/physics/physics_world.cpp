@@ -94,6 +94,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const
     s.trigger_pairs = m->trigger_pairs.size();
     s.contacts = m->contacts.size();
     s.synced_last_step = m->synced;
+    s.parked = m->parked.size();
     return s;
 }
 
@@ -114,7 +115,7 @@ Vec3 PhysicsWorld::body_velocity(const Rigidbody& rb, bool angular)
     const BodyRecord* b = rb.m_record;
     if (!b || !b->body)
         return angular ? rb.m_angular_velocity : rb.m_velocity;
-    return to_vec(angular ? b->body->getAngularVelocity() : b->body->getLinearVelocity());
+    return m->velocity(*b, angular);
 }
 
 void PhysicsWorld::set_body_velocity(Rigidbody& rb, const Vec3& velocity, bool angular)

@@ -64,6 +64,7 @@ public:
         std::size_t trigger_pairs = 0;   // collider pairs overlapping now
         std::size_t contacts = 0;        // party pairs in collision now
         std::size_t synced_last_step = 0; // bodies and colliders whose moves reached Bullet
+        std::size_t parked = 0;           // kinematic bodies kept out of Bullet's step
     };
     Stats stats() const;
 

@@ -1,5 +1,6 @@
 #include "engine/physics/ray_grid.h"
 
+#include "engine/physics/grid_span.h"
 #include "engine/physics/physics_impl.h"
 
 #include <algorithm>
@@ -48,12 +49,11 @@ void RayGrid::build(const btDbvt& tree, const std::vector<ColliderRecord*>& huge
         m_stale = true; // the tree and the list answer for colliders out of all measure
         return;
     }
-    m_origin = all.Mins();
-    m_size = cell_size;
-    while ((span.x() / m_size + 1.0f) * (span.z() / m_size + 1.0f) > most_cells)
-        m_size *= 2.0f;
-    m_nx = static_cast<int>(span.x() / m_size) + 1;
-    m_nz = static_cast<int>(span.z() / m_size) + 1;
+    const GridSpan g = grid_span(all.Mins(), all.Maxs(), cell_size, most_cells);
+    m_origin = g.origin;
+    m_size = g.size;
+    m_nx = g.nx;
+    m_nz = g.nz;
     m_cells.resize(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_nz));
 
     struct Leaves final : btDbvt::ICollide {

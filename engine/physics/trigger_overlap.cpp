@@ -36,15 +36,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 
 namespace {
 bool is_trigger(const btCollisionObject* o) { return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0; }
+}
 
-// The box of a side of a pair, in the world, with the compound child it is.
-struct SideBox {
-    btTransform pose;
-    btVector3 half;
-    int child = -1;
-};
-
-bool single_box(const btCollisionShape* shape, const btTransform& world, SideBox& out)
+bool detail::single_box(const btCollisionShape* shape, const btTransform& world, SideBox& out)
 {
     if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
         const auto* compound = static_cast<const btCompoundShape*>(shape);
@@ -62,15 +56,10 @@ bool single_box(const btCollisionShape* shape, const btTransform& world, SideBox
     return true;
 }
 
-bool single_box(const btCollisionObjectWrapper* w, SideBox& out)
-{
-    return single_box(w->getCollisionShape(), w->getWorldTransform(), out);
-}
-
 // Whether two boxes overlap: no separating axis among the boxes' faces and the
 // crossings of their edges, as Bullet's box-box test weighs them. The first axis
 // that separates them decides.
-bool boxes_overlap(const SideBox& a, const SideBox& b)
+bool detail::boxes_overlap(const SideBox& a, const SideBox& b)
 {
     const btMatrix3x3& ra = a.pose.getBasis();
     const btMatrix3x3& rb = b.pose.getBasis();
@@ -115,6 +104,12 @@ bool boxes_overlap(const SideBox& a, const SideBox& b)
     return true;
 }
 
+namespace {
+bool wrapped_box(const btCollisionObjectWrapper* w, SideBox& out)
+{
+    return single_box(w->getCollisionShape(), w->getWorldTransform(), out);
+}
+
 // The overlap's point for a box in a compound of several: its distance says only
 // that the boxes overlap.
 constexpr btScalar overlap_depth = -contact_offset;
@@ -133,7 +128,7 @@ public:
                           btManifoldResult* out) override
     {
         SideBox box_a, box_b;
-        if (!single_box(a, box_a) || !single_box(b, box_b))
+        if (!wrapped_box(a, box_a) || !wrapped_box(b, box_b))
             return; // cannot happen: a body whose solids change joins the world again
         if (!boxes_overlap(box_a, box_b))
             return;
@@ -159,6 +154,13 @@ ColliderRecord* single_box_collider(const btCollisionObject* o)
     return static_cast<BodyRecord*>(o->getUserPointer())->solids[0];
 }
 
+std::uint64_t joined_order(const btCollisionObject* o)
+{
+    if (o->getUserIndex() == OwnerCollider)
+        return static_cast<const ColliderRecord*>(o->getUserPointer())->joined;
+    return static_cast<const BodyRecord*>(o->getUserPointer())->joined;
+}
+
 void trigger_near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -169,6 +171,10 @@ void trigger_near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispat
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
+    // The box of the object that joined the broadphase first goes first, as Bullet
+    // orders a pair's sides: a body kept out of Bullet while it was built joins later.
+    if (joined_order(o0) > joined_order(o1))
+        std::swap(box0, box1);
     if (!dispatcher.needsCollision(o0, o1) || !boxes_overlap(box0, box1))
         return;
     ColliderRecord* c0 = single_box_collider(o0);
@@ -189,7 +195,7 @@ btCollisionAlgorithm* TriggerCreateFunc::CreateCollisionAlgorithm(btCollisionAlg
                                                                   const btCollisionObjectWrapper* b)
 {
     SideBox box;
-    if ((is_trigger(a->getCollisionObject()) || is_trigger(b->getCollisionObject())) && single_box(a, box) && single_box(b, box))
+    if ((is_trigger(a->getCollisionObject()) || is_trigger(b->getCollisionObject())) && wrapped_box(a, box) && wrapped_box(b, box))
         return new (info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerOverlap))) TriggerOverlap(info, a, b);
     return bullet->CreateCollisionAlgorithm(info, a, b);
 }

@@ -1,5 +1,7 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace av::test {
@@ -271,6 +273,67 @@ TEST_F(TriggerTest, AKinematicBodysVolumeMeetsStaticAndKinematicColliders)
     tick(3);
     EXPECT_EQ(heard(), (Lines{"Sensor: enter Wall", "Car: enter Wall", "Wall: enter Sensor", "Sensor: enter Other",
                               "Car: enter Other", "Other: enter Sensor"}));
+}
+
+TEST_F(TriggerTest, KinematicBoxesKeptOutOfBulletHearWhatBulletWouldTellThem)
+{
+    // Cars of one box each drive and turn through a field of turned volumes, and a
+    // free body drives through the cars. The world keeps such cars out of Bullet
+    // while no free body is near; a volume of another shape anywhere has Bullet meet
+    // every kinematic body itself. Both runs hear the same, in the same order.
+    const auto drive = [&](bool all_in_bullet) {
+        std::vector<GameObject*> made;
+        if (all_in_bullet) {
+            GameObject& o = make("Ball");
+            o.transform.set_position({500, 0, 500});
+            auto& ball = o.add_component<SphereCollider>();
+            ball.radius = 1.0f;
+            ball.is_trigger = true;
+            live(o);
+            made.push_back(&o);
+        }
+        for (int i = 0; i < 40; ++i) {
+            BoxCollider& zone = box("Zone" + std::to_string(i), {static_cast<float>(i % 8) * 3.0f, 0, static_cast<float>(i / 8) * 3.0f},
+                                    {1.0f + static_cast<float>(i % 3), 1.0f, 0.5f + static_cast<float>(i % 4)}, true);
+            zone.transform().set_euler_angles({0, static_cast<float>(i * 37 % 90), 0});
+            made.push_back(&zone.game_object());
+        }
+        std::vector<Rigidbody*> cars;
+        for (int i = 0; i < 12; ++i) {
+            cars.push_back(&body("Car" + std::to_string(i), {-6.0f, 0, static_cast<float>(i) * 1.25f}, true, {2.2f, 0.75f, 0.9f}));
+            made.push_back(&cars.back()->game_object());
+        }
+        Rigidbody& free = body("Free", {10, 0, -2}, false);
+        free.use_gravity = false;
+        made.push_back(&free.game_object());
+        tick();
+        free.set_velocity({0, 0, 4.0f});
+        Lines log;
+        int most_parked = 0;
+        for (int t = 0; t < 150; ++t) {
+            for (std::size_t i = 0; i < cars.size(); ++i) {
+                Transform& car = cars[i]->transform();
+                car.translate({0.21f + 0.01f * static_cast<float>(i), 0, 0.03f * std::sin(0.1f * static_cast<float>(t + i))}, Space::World);
+                car.rotate(world_up, 1.5f * std::cos(0.05f * static_cast<float>(t * (i + 1))));
+            }
+            tick();
+            for (const std::string& line : heard())
+                log.push_back(std::to_string(t) + " " + line);
+            most_parked = std::max(most_parked, static_cast<int>(physics.stats().parked));
+        }
+        const Vec3 p = free.transform().position();
+        log.push_back("free at " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
+        EXPECT_EQ(most_parked, all_in_bullet ? 0 : 12);
+        for (GameObject* o : made)
+            world.destroy(*o);
+        tick(2);
+        heard();
+        return log;
+    };
+    const Lines parked = drive(false);
+    EXPECT_GT(std::count_if(parked.begin(), parked.end(), [](const std::string& l) { return l.find("collision") != std::string::npos; }), 0);
+    EXPECT_GT(parked.size(), 100u);
+    EXPECT_EQ(parked, drive(true));
 }
 
 }

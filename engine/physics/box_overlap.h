@@ -1,0 +1,24 @@
+#pragma once
+// Pairs with a trigger need only whether two boxes overlap, not where they touch.
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <LinearMath/btTransform.h>
+
+namespace av::detail {
+
+// The box of a side of a pair, in the world, with the compound child it is.
+struct SideBox {
+    btTransform pose;
+    btVector3 half;
+    int child = -1;
+};
+
+// The box that a shape is (a box, or a compound of one box) at a pose; false for
+// any other shape.
+bool single_box(const btCollisionShape* shape, const btTransform& world, SideBox& out);
+
+// Whether two boxes overlap: no separating axis among the boxes' faces and the
+// crossings of their edges, as Bullet's box-box test weighs them. The first axis
+// that separates them decides, so the order of the two can matter at a touch.
+bool boxes_overlap(const SideBox& a, const SideBox& b);
+
+}

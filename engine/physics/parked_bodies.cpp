@@ -1,0 +1,195 @@
+// Kinematic bodies kept out of Bullet's step. A town's cars are kinematic bodies of
+// one box each, and Bullet would update each one's bounds in its tree and test it
+// against every trigger it passes, at every step. A kinematic body meets nothing in
+// Bullet but free bodies and triggers (see group_mask), so while none of those is
+// near, such a body is parked: it stays out of Bullet, and its overlaps with the
+// static triggers are found here, with the same box test, the boxes in the same
+// order, over the same bounds; ray casts meet it in the moving objects' grid. Once
+// a free body or a trigger that follows a body comes near, it visits Bullet, which
+// then finds its contacts and overlaps as it always did.
+#include "engine/physics/physics_impl.h"
+
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+
+namespace av {
+
+using namespace detail;
+
+namespace {
+// A parked body visits Bullet once a partner's bounds come this close to its box
+// (metres), long before the shapes touch (contacts begin a few centimetres apart),
+// and parks again only once they are further apart than leave_reach, so that one
+// at the edge does not come and go at every step.
+constexpr float join_reach = 1.0f;
+constexpr float leave_reach = 2.0f;
+// A parked box's bounds reach this far past the box (metres): further than any
+// rounding of the box test, so that the bounds never leave out an overlap it finds.
+constexpr float bounds_pad = 0.05f;
+
+void box_bounds(const SideBox& box, btVector3& min, btVector3& max)
+{
+    const btMatrix3x3& r = box.pose.getBasis();
+    const btVector3 extent(r[0].absolute().dot(box.half), r[1].absolute().dot(box.half), r[2].absolute().dot(box.half));
+    const btVector3 pad(bounds_pad, bounds_pad, bounds_pad);
+    min = box.pose.getOrigin() - extent - pad;
+    max = box.pose.getOrigin() + extent + pad;
+}
+}
+
+bool PhysicsWorld::Impl::parkable(const BodyRecord& b)
+{
+    SideBox box;
+    return b.kinematic && b.triggers.empty() && single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), box);
+}
+
+void PhysicsWorld::Impl::park(BodyRecord& b)
+{
+    ParkedBody p;
+    single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), p.box);
+    box_bounds(p.box, p.min, p.max);
+    p.body = &b;
+    b.parked = true;
+    b.parked_slot = static_cast<std::uint32_t>(parked.size());
+    parked.push_back(p);
+    b.ray_proxy.m_clientObject = b.body.get();
+    b.ray_proxy.m_collisionFilterGroup = KinematicGroup;
+    b.ray_proxy.m_collisionFilterMask = group_mask(KinematicGroup);
+    ray_movers.invalidate();
+}
+
+void PhysicsWorld::Impl::unpark(BodyRecord& b)
+{
+    const std::uint32_t i = b.parked_slot;
+    if (i + 1 != parked.size()) {
+        parked[i] = parked.back();
+        parked[i].body->parked_slot = i;
+    }
+    parked.pop_back();
+    b.parked = false;
+    ray_movers.invalidate();
+}
+
+void PhysicsWorld::Impl::update_parked(BodyRecord& b)
+{
+    ParkedBody& p = parked[b.parked_slot];
+    single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), p.box);
+    box_bounds(p.box, p.min, p.max);
+}
+
+void PhysicsWorld::Impl::add_partner(BodyRecord& b)
+{
+    if (b.in_world && (!b.kinematic || !b.triggers.empty()))
+        partners.push_back(&b);
+}
+
+void PhysicsWorld::Impl::place_parked()
+{
+    const auto enter = [&](BodyRecord& b) {
+        unpark(b);
+        // As Bullet left it at its last step: the pose it came from, unless it moved since.
+        if (b.moved_step != stepped + 1)
+            b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+        dynamics.addRigidBody(b.body.get(), KinematicGroup, group_mask(KinematicGroup));
+        b.in_world = true;
+        b.visiting = true;
+        visiting.push_back(&b);
+    };
+    // Bullet meets a kinematic body with a static trigger of another shape itself.
+    if (!trigger_boxes.only_boxes()) {
+        while (!parked.empty())
+            enter(*parked.back().body);
+        return;
+    }
+
+    partner_bounds.clear();
+    const auto add_bounds = [&](const btCollisionObject& o) {
+        btVector3 min, max;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+        partner_bounds.push_back(min);
+        partner_bounds.push_back(max);
+    };
+    for (const BodyRecord* b : partners) {
+        if (!b->in_world)
+            continue;
+        if (!b->kinematic)
+            add_bounds(*b->body);
+        for (const ColliderRecord* t : b->triggers)
+            if (t->object && t->object->getBroadphaseHandle())
+                add_bounds(*t->object);
+    }
+    const auto near = [&](const btVector3& min, const btVector3& max, float reach) {
+        const btVector3 r(reach, reach, reach);
+        for (std::size_t i = 0; i < partner_bounds.size(); i += 2)
+            if (bounds_overlap(min - r, max + r, partner_bounds[i], partner_bounds[i + 1]))
+                return true;
+        return false;
+    };
+
+    for (std::size_t i = visiting.size(); i-- > 0;) {
+        BodyRecord& b = *visiting[i];
+        SideBox box;
+        btVector3 min, max;
+        single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), box);
+        box_bounds(box, min, max);
+        if (near(min, max, leave_reach))
+            continue;
+        dynamics.removeRigidBody(b.body.get());
+        b.in_world = false;
+        b.visiting = false;
+        visiting[i] = visiting.back();
+        visiting.pop_back();
+        park(b);
+    }
+    if (partner_bounds.empty())
+        return;
+    for (std::size_t i = 0; i < parked.size();) {
+        if (near(parked[i].min, parked[i].max, join_reach))
+            enter(*parked[i].body); // the last one takes its place
+        else
+            ++i;
+    }
+}
+
+// As Bullet's pairs would give them: a box overlaps a trigger's box if the test,
+// with the box of the one that joined the broadphase first first, says so.
+void PhysicsWorld::Impl::parked_overlaps()
+{
+    trigger_boxes.prepare();
+    std::vector<TriggerPair>& out = dispatcher.box_overlaps;
+    for (const ParkedBody& p : parked) {
+        ColliderRecord* solid = p.body->solids[0];
+        const std::uint64_t joined = p.body->joined;
+        trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
+            ColliderRecord* trigger = e.collider;
+            if (!(joined < trigger->joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
+                return;
+            if (solid->serial < trigger->serial)
+                out.push_back({solid->serial, trigger->serial, solid, trigger});
+            else
+                out.push_back({trigger->serial, solid->serial, trigger, solid});
+        });
+    }
+}
+
+// Bullet works a kinematic body's velocity out at each step, from the pose it had at
+// the step before to the one it has; a parked body's is worked out the same way when
+// asked: nothing since it was built, its last move if that was synced for the last
+// step, else none (from its pose to itself, which Bullet's rounding may leave a hair
+// off zero when turning).
+Vec3 PhysicsWorld::Impl::velocity(const BodyRecord& b, bool angular) const
+{
+    const btRigidBody& body = *b.body;
+    if (!b.parked)
+        return to_vec(angular ? body.getAngularVelocity() : body.getLinearVelocity());
+    if (b.built_step == stepped)
+        return Vec3(0.0f);
+    const btTransform& to = body.getWorldTransform();
+    const btTransform& from = b.moved_step == stepped ? body.getInterpolationWorldTransform() : to;
+    btVector3 linear, turn;
+    btTransformUtil::calculateVelocity(from, to, step_delta, linear, turn);
+    return to_vec(angular ? turn : linear);
+}
+
+}
