@@ -52,7 +52,9 @@ av::Routine URL_texture::CarregarTextura()
     }
 
     av::Ref<av::MeshRenderer> renderer(game_object().get_component<av::MeshRenderer>());
-    renderer->material().main_texture = texture;
+    av::Material& material = renderer->material();
+    texture->replaces = material.main_texture;
+    material.main_texture = texture;
 }
 
 void URL_texture::avisar(const std::string& texto)

@@ -21,6 +21,26 @@ bool is_png(std::span<const std::uint8_t> b)
 
 bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
+// An RGBA image at half its size, each pixel the mean of the (up to) four it covers.
+std::vector<std::uint8_t> halved(std::span<const std::uint8_t> px, int& w, int& h)
+{
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(hw) * hh * 4);
+    auto at = [&](int x, int y, int c) {
+        return px[(static_cast<std::size_t>(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4 + c];
+    };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                at(2 * x + 1, 2 * y + 1, c);
+                out[(static_cast<std::size_t>(y) * hw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+    w = hw;
+    h = hh;
+    return out;
+}
+
 void set_error(std::string* error, std::string text)
 {
     if (error)
@@ -95,8 +115,21 @@ bool Texture::load_image(std::span<const std::uint8_t> bytes, std::string* error
     m_format = PixelFormat::RGBA8;
     m_pixels.assign(decoded, decoded + data_size(w, h, PixelFormat::RGBA8));
     image_decoder::release(decoded);
+    m_drawn_pixels.clear();
+    m_drawn_width = w;
+    m_drawn_height = h;
+    while (m_drawn_width > drawn_side || m_drawn_height > drawn_side)
+        m_drawn_pixels = halved(m_drawn_pixels.empty() ? std::span<const std::uint8_t>(m_pixels) : m_drawn_pixels,
+                                m_drawn_width, m_drawn_height);
     ++m_revision;
     return true;
+}
+
+Texture::Drawn Texture::drawn() const
+{
+    if (m_drawn_pixels.empty())
+        return {m_width, m_height, m_pixels};
+    return {m_drawn_width, m_drawn_height, m_drawn_pixels};
 }
 
 std::shared_ptr<Texture> Texture::load_asset(const std::string& path, std::string& error)

@@ -29,6 +29,17 @@ public:
     PixelFormat format() const { return m_format; }
     bool has_mipmaps() const { return false; }
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+
+    // What a renderer draws: the pixels themselves, or, for an image more than
+    // drawn_side a side, a copy halved until it fits, made with the decode (on the thread
+    // that decodes). A 4096 x 4096 skin is 64 MB, which a software renderer takes some
+    // 45 ms just to make room for, and far more than a car on the screen shows.
+    static constexpr int drawn_side = 2048;
+    struct Drawn {
+        int width, height;
+        std::span<const std::uint8_t> pixels;
+    };
+    Drawn drawn() const;
     // Bumped whenever the size, the format or the pixels change, so that a renderer
     // knows when to upload again.
     unsigned revision() const { return m_revision; }
@@ -45,11 +56,17 @@ public:
 
     static std::size_t data_size(int width, int height, PixelFormat format);
 
+    // The texture that this one takes the place of on a material (a new skin over the
+    // last): a renderer that cannot show this one yet goes on showing that one.
+    std::weak_ptr<const Texture> replaces;
+
 private:
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8;
     std::vector<std::uint8_t> m_pixels;
+    std::vector<std::uint8_t> m_drawn_pixels; // empty when the pixels themselves are drawn
+    int m_drawn_width = 0, m_drawn_height = 0;
     unsigned m_revision = 0;
     std::string m_asset_path;
 };

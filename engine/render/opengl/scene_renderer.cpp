@@ -105,8 +105,6 @@ SceneRenderer::~SceneRenderer()
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ebo);
     }
-    for (auto& [texture, g] : m_textures)
-        glDeleteTextures(1, &g.id);
     glDeleteTextures(1, &m_white);
     glDeleteTextures(1, &m_shadow_map);
     glDeleteFramebuffers(1, &m_shadow_fbo);
@@ -301,48 +299,8 @@ GLuint SceneRenderer::gpu_texture(const DrawItem& item)
     const Texture* t = item.texture;
     if (!t || t->width() <= 0 || t->height() <= 0)
         return m_white;
-    GpuTexture& g = m_textures[t];
-    if (g.id && g.owner.lock() != item.texture_owner) {
-        glDeleteTextures(1, &g.id);
-        g = GpuTexture{};
-    }
-    if (g.id && g.revision == t->revision())
-        return g.id;
-    if (!g.id)
-        glGenTextures(1, &g.id);
-    g.owner = item.texture_owner;
-    g.revision = t->revision();
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    // Texture rows run from the top; texture coordinates start at the bottom.
-    const auto& px = t->pixels();
-    const int w = t->width(), h = t->height();
-    std::vector<std::uint8_t> flipped(px.size());
-    if (t->format() == PixelFormat::RGBA8) {
-        const std::size_t row = static_cast<std::size_t>(w) * 4;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &px[static_cast<std::size_t>(h - 1 - y) * row], row);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    } else {
-        // DXT1: the rows of blocks in reverse, and in each block its four rows of pixels.
-        const int bw = (w + 3) / 4, bh = (h + 3) / 4;
-        for (int by = 0; by < bh; ++by)
-            for (int bx = 0; bx < bw; ++bx) {
-                const std::uint8_t* src = &px[(static_cast<std::size_t>(bh - 1 - by) * bw + bx) * 8];
-                std::uint8_t* dst = &flipped[(static_cast<std::size_t>(by) * bw + bx) * 8];
-                std::memcpy(dst, src, 4);
-                for (int r = 0; r < 4; ++r)
-                    dst[4 + r] = src[7 - r];
-            }
-        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, w, h, 0,
-                               static_cast<GLsizei>(flipped.size()), flipped.data());
-    }
-    return g.id;
+    const GLuint id = m_textures.get(*t, item.texture_owner);
+    return id ? id : m_white;
 }
 
 void SceneRenderer::forget_stale()
@@ -357,14 +315,7 @@ void SceneRenderer::forget_stale()
             ++it;
         }
     }
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second.owner.expired()) {
-            glDeleteTextures(1, &it->second.id);
-            it = m_textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_textures.forget_stale();
 }
 
 void SceneRenderer::prepare(World& world, int width, int height, const QualityPreset& preset, ShadowSetting setting)
@@ -550,6 +501,7 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     const FrameSetup& s = *m_setup;
     if (++m_frames % 120 == 0)
         forget_stale();
+    m_textures.next_frame();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -6,6 +6,7 @@
 // each. What stands still is described once and culled by cells of the ground. Needs a current OpenGL 3.3 context.
 #include "engine/render/light.h"
 #include "engine/render/opengl/gl_program.h"
+#include "engine/render/opengl/gpu_textures.h"
 #include "engine/render/opengl/mesh.h"
 #include "engine/render/opengl/still_objects.h"
 #include "engine/render/quality_settings.h"
@@ -78,11 +79,6 @@ private:
         std::weak_ptr<const Mesh> owner;
         bool made_in_code = false;
     };
-    struct GpuTexture {
-        GLuint id = 0;
-        unsigned revision = 0;
-        std::weak_ptr<Texture> owner;
-    };
     struct Batch {
         const DrawItem* sample; // the first of its items: the mesh and texture of them all
         std::size_t first;
@@ -127,7 +123,7 @@ private:
     GLuint m_shadow_fbo = 0, m_shadow_map = 0;
     int m_shadow_size = 0;
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
-    std::unordered_map<const Texture*, GpuTexture> m_textures;
+    GpuTextures m_textures;
     std::unordered_map<const std::type_info*, Kind> m_kinds;
     // The world's cameras, directional lights and renderers, as last listed.
     const World* m_listed_world = nullptr;

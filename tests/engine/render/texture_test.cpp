@@ -54,6 +54,27 @@ TEST(Texture, PngAndJpegDecodeIntoRgba8WithTheImagesSize)
               (std::vector<std::uint8_t>{0, 7, 14, 255, 21, 28, 35, 255}));
 }
 
+// What the renderer gets: the pixels themselves up to 2048 a side; a larger image
+// halved, each pixel the mean of the four it covers (a side of 1 stays 1).
+TEST(Texture, AnImageOfMoreThan2048ASideIsDrawnHalved)
+{
+    Texture small(4, 4, PixelFormat::DXT1);
+    ASSERT_TRUE(small.load_image(bytes(png(2048, 3, 3))));
+    EXPECT_EQ(small.drawn().width, 2048);
+    EXPECT_EQ(small.drawn().pixels.data(), small.pixels().data());
+
+    Texture wide(4, 4, PixelFormat::DXT1);
+    ASSERT_TRUE(wide.load_image(bytes(png(4096, 1, 1))));
+    const Texture::Drawn d = wide.drawn();
+    EXPECT_EQ(d.width, 2048);
+    EXPECT_EQ(d.height, 1);
+    ASSERT_EQ(d.pixels.size(), 2048u * 4u);
+    const auto& px = wide.pixels(); // grey 0, 7, 14, 21...: the first drawn pixel is the mean of 0 and 7
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(d.pixels[c], (px[c] + px[c] + px[4 + c] + px[4 + c] + 2) / 4);
+    EXPECT_EQ(d.pixels[3], 255);
+}
+
 TEST(Texture, WhatIsNotAnAcceptedImageLeavesTheTextureAsItWas)
 {
     const std::string good = png(8, 8);
