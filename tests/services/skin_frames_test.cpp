@@ -6,9 +6,8 @@
 #include "services/url_texture.h"
 #include "engine/platform/network.h"
 #include "tests/engine/platform/http_test_server.h"
+#include "tests/engine/render/test_images.h"
 #include "tests/engine/render_gl/gl_fixture.h"
-
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +18,6 @@ using namespace av;
 using namespace av::test;
 
 namespace {
-
-void append_bytes(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
 
 // A PNG of one colour.
 std::string plain_png(int side, Vec3 rgb)
@@ -52,8 +46,8 @@ protected:
         input = &field.add_component<InputField>();
         live(field);
         GameObject& car = make("Carro");
-        car.transform.local_position = Vec3(0.0f, 0.8f, 0.0f);
-        car.transform.local_scale = Vec3(2.0f, 1.2f, 1.0f);
+        car.transform.set_local_position(Vec3(0.0f, 0.8f, 0.0f));
+        car.transform.set_local_scale(Vec3(2.0f, 1.2f, 1.0f));
         car.add_component<MeshFilter>().mesh = Mesh::Shape::Box;
         car.add_component<MeshRenderer>().set_shared_material(material(Vec4(1.0f)));
         skin = &car.add_component<URL_texture>();
