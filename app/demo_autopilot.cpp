@@ -328,7 +328,7 @@ void Autopilot::look_ahead(CarView& view) const
     physics::RaycastHit hit;
     if (physics->raycast(front, forward, reach, &hit, own, false) && hit.rigidbody)
         view.car_ahead = hit.distance;
-    if (physics->raycast(front, forward, reach, &hit, own, true) && hit.collider && hit.collider->is_trigger &&
+    if (physics->raycast(front, forward, reach, &hit, own, true) && hit.collider && hit.collider->is_trigger() &&
         std::abs(glm::dot(hit.object->transform.forward(), forward)) > 0.7f)
         for (const GameObject* o = hit.object; o; o = o->parent())
             if (component_named(*o, "TrafficLights")) {

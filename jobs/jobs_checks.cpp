@@ -19,7 +19,7 @@ namespace {
 bool has_trigger_volume(const av::GameObject& o)
 {
     for (auto* c : o.get_components_in_children<av::Collider>(true)) {
-        if (!c->is_trigger)
+        if (!c->is_trigger())
             continue;
         if (&c->game_object() == &o)
             return true;

@@ -31,13 +31,13 @@ bool contains(const av::Collider& c, const av::Vec3& point)
     const av::Vec3 scale = glm::abs(t.lossy_scale());
     switch (shape.kind) {
     case av::detail::ShapeKind::Box: {
-        const av::Vec3 local = t.inverse_transform_point(point) - c.center;
+        const av::Vec3 local = t.inverse_transform_point(point) - c.center();
         const av::Vec3 half = shape.size * 0.5f;
         return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
     }
     case av::detail::ShapeKind::Sphere: {
         const float radius = shape.radius * std::max({scale.x, scale.y, scale.z});
-        return av::distance(t.transform_point(c.center), point) <= radius;
+        return av::distance(t.transform_point(c.center()), point) <= radius;
     }
     case av::detail::ShapeKind::Capsule: {
         const int axis = std::clamp(shape.direction, 0, 2);
@@ -46,7 +46,7 @@ bool contains(const av::Collider& c, const av::Vec3& point)
         const float half = std::max(0.0f, shape.height * scale[axis] * 0.5f - radius);
         av::Vec3 direction{0.0f};
         direction[axis] = 1.0f;
-        const av::Vec3 centre = t.transform_point(c.center);
+        const av::Vec3 centre = t.transform_point(c.center());
         const av::Vec3 along = t.rotation() * direction;
         const float s = std::clamp(glm::dot(point - centre, along), -half, half);
         return av::distance(centre + along * s, point) <= radius;
@@ -63,7 +63,7 @@ void warn_if_rays_meet(av::ContentCheck& check, const av::GameObject& o, const c
         return;
     for (auto& component : o.components())
         if (auto* collider = dynamic_cast<const av::Collider*>(component.get()))
-            if (collider->is_trigger && o.layer != av::physics::ignore_raycast_layer) {
+            if (collider->is_trigger() && o.layer != av::physics::ignore_raycast_layer) {
                 check.warn(o, std::string("the trigger volume of this ") + what +
                                   " is not on the \"Ignore Raycast\" layer: the cars' sensor rays stop at it");
                 return;
@@ -85,7 +85,7 @@ void check_car(av::ContentCheck& check, const av::GameObject& car, const AIVehic
                                 " has no AudioSource: the car has no horn and is never removed");
     const av::Vec3 origin = sensor->transform.position();
     for (av::Collider* c : car.get_components_in_children<av::Collider>(true)) {
-        if (c->is_trigger || dynamic_cast<av::WheelCollider*>(c))
+        if (c->is_trigger() || dynamic_cast<av::WheelCollider*>(c))
             continue;
         if (contains(*c, origin)) {
             check.warn(*sensor, "the sensor origin lies inside the car's own collider on " +

@@ -77,21 +77,21 @@ struct Town {
         for (const av::Vec3& at : tiles_for(n)) {
             av::GameObject& ground = world.create_object("Ground");
             ground.transform.set_position(at);
-            ground.add_component<av::BoxCollider>().size = {tile, 1, tile};
+            ground.add_component<av::BoxCollider>().set_size({tile, 1, tile});
             world.bring_to_life(ground);
         }
         for (int i = 0; i < n; ++i) {
             av::GameObject& waypoint = world.create_object("Waypoint");
             waypoint.transform.set_position(start_of(i, n));
             auto& volume = waypoint.add_component<av::BoxCollider>();
-            volume.is_trigger = true;
-            volume.size = {2, 2, 2};
+            volume.set_trigger(true);
+            volume.set_size({2, 2, 2});
             waypoint.layer = av::physics::ignore_raycast_layer;
             world.bring_to_life(waypoint);
 
             av::GameObject& car = world.create_object("Car");
             car.transform.set_position(start_of(i, n));
-            car.add_component<av::BoxCollider>().size = {1.8f, 1.0f, 2.0f};
+            car.add_component<av::BoxCollider>().set_size({1.8f, 1.0f, 2.0f});
             car.add_component<av::Rigidbody>().is_kinematic = true;
             auto& s = car.add_component<Sensors>();
             s.index = i;

@@ -109,6 +109,8 @@ void Transform::mark_stale()
     if (m_stale)
         return;
     m_stale = true;
+    if (m_watchers)
+        World::current().note_moved(*m_owner);
     for (auto& child : m_owner->children())
         child->transform.mark_stale();
 }
@@ -151,6 +153,16 @@ Quat Transform::rotation() const
         refresh();
     }
     return m_rotation;
+}
+
+void Transform::watch_moves(bool on)
+{
+    if (on) {
+        ++m_watchers;
+        world_stamp(); // up to date, so that its next move is listed
+    } else {
+        --m_watchers;
+    }
 }
 
 std::uint32_t Transform::world_stamp() const

@@ -75,6 +75,10 @@ public:
     // A number that changes whenever the world pose or scale changed since it was
     // last read: equal to what a reader kept, nothing moved. Read on the game's thread.
     std::uint32_t world_stamp() const;
+    // While watched (by as many watchers as turned it on), an object whose world pose
+    // starts to change after it was read is listed for World::take_moved(): so the
+    // physics learns which of its static colliders moved without looking at each.
+    void watch_moves(bool on);
 
     // While updates run on several threads (the world says so around them), a stale
     // object's world values are computed for each reader and not kept: no two threads
@@ -96,6 +100,7 @@ private:
     mutable Quat m_rotation = identity_rotation;
     mutable std::uint32_t m_stamp = 0;
     mutable bool m_stale = true;
+    std::uint16_t m_watchers = 0;
     static inline bool s_concurrent_reads = false;
 };
 

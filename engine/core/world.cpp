@@ -575,6 +575,19 @@ std::size_t World::run_concurrent_updates(std::size_t from)
     return end;
 }
 
+void World::note_moved(GameObject& object)
+{
+    const std::lock_guard lock(m_moved_lock);
+    m_moved.push_back(object.id());
+}
+
+void World::take_moved(std::vector<ObjectId>& moved)
+{
+    moved.clear();
+    const std::lock_guard lock(m_moved_lock);
+    std::swap(moved, m_moved);
+}
+
 void World::set_threads(int threads)
 {
     if (threads == this->threads())

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,12 @@ public:
     // --- input events: run at step 1 of the next frame ---
     void queue_input(std::function<void()> event);
 
+    // --- moves of watched objects (Transform::watch_moves) ---
+    void note_moved(GameObject& object); // from any thread
+    // The objects listed since the last take, into `moved` (its old contents dropped),
+    // in no particular order and some more than once.
+    void take_moved(std::vector<ObjectId>& moved);
+
     // --- threads ---
     // The threads, the frame's own included, over which the updates of a class that
     // declares them concurrent (HookConcurrentUpdate) run: each run of such components
@@ -180,6 +187,8 @@ private:
     };
     std::vector<Component*> m_batch;
     std::vector<Outcome> m_outcomes;
+    std::mutex m_moved_lock;
+    std::vector<ObjectId> m_moved;
     std::vector<Component*> m_fixed_updaters;
     std::vector<Component*> m_pending_starts;
     bool m_tick_lists_dirty = false;

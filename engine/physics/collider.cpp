@@ -28,11 +28,25 @@ void Collider::on_disable()
 
 void Collider::on_destroy() { on_disable(); }
 
+void Collider::changed()
+{
+    if (m_record)
+        PhysicsWorld::current().collider_changed(*this);
+}
+
+void Collider::set_trigger(bool trigger) { assign(m_trigger, trigger); }
+void Collider::set_center(Vec3 center) { assign(m_center, center); }
+void BoxCollider::set_size(Vec3 size) { assign(m_size, size); }
+void SphereCollider::set_radius(float radius) { assign(m_radius, radius); }
+void CapsuleCollider::set_radius(float radius) { assign(m_radius, radius); }
+void CapsuleCollider::set_height(float height) { assign(m_height, height); }
+void CapsuleCollider::set_direction(int direction) { assign(m_direction, direction); }
+
 detail::ShapeParams BoxCollider::shape_params() const
 {
     detail::ShapeParams p;
     p.kind = detail::ShapeKind::Box;
-    p.size = size;
+    p.size = m_size;
     return p;
 }
 
@@ -40,7 +54,7 @@ detail::ShapeParams SphereCollider::shape_params() const
 {
     detail::ShapeParams p;
     p.kind = detail::ShapeKind::Sphere;
-    p.radius = radius;
+    p.radius = m_radius;
     return p;
 }
 
@@ -48,19 +62,23 @@ detail::ShapeParams CapsuleCollider::shape_params() const
 {
     detail::ShapeParams p;
     p.kind = detail::ShapeKind::Capsule;
-    p.radius = radius;
-    p.height = height;
-    p.direction = direction;
+    p.radius = m_radius;
+    p.height = m_height;
+    p.direction = m_direction;
     return p;
 }
 
 }
 
 using namespace av;
-AV_REGISTER(BoxCollider, field("is_trigger", &Collider::is_trigger), field("center", &Collider::center),
-            field("size", &BoxCollider::size))
-AV_REGISTER(SphereCollider, field("is_trigger", &Collider::is_trigger), field("center", &Collider::center),
-            field("radius", &SphereCollider::radius))
-AV_REGISTER(CapsuleCollider, field("is_trigger", &Collider::is_trigger), field("center", &Collider::center),
-            field("radius", &CapsuleCollider::radius), field("height", &CapsuleCollider::height),
-            field("direction", &CapsuleCollider::direction))
+AV_REGISTER(BoxCollider, property("is_trigger", &Collider::is_trigger, &Collider::set_trigger),
+            property("center", &Collider::center, &Collider::set_center),
+            property("size", &BoxCollider::size, &BoxCollider::set_size))
+AV_REGISTER(SphereCollider, property("is_trigger", &Collider::is_trigger, &Collider::set_trigger),
+            property("center", &Collider::center, &Collider::set_center),
+            property("radius", &SphereCollider::radius, &SphereCollider::set_radius))
+AV_REGISTER(CapsuleCollider, property("is_trigger", &Collider::is_trigger, &Collider::set_trigger),
+            property("center", &Collider::center, &Collider::set_center),
+            property("radius", &CapsuleCollider::radius, &CapsuleCollider::set_radius),
+            property("height", &CapsuleCollider::height, &CapsuleCollider::set_height),
+            property("direction", &CapsuleCollider::direction, &CapsuleCollider::set_direction))

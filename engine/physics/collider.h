@@ -33,12 +33,18 @@ struct ShapeParams {
 };
 }
 
+// A collider's shape and trigger flag are behind setters, so that the physics hears
+// of a change: a collider that nothing changed costs the physics nothing per step.
 class Collider : public Component {
 public:
     static const char* type_name() { return "Collider"; }
 
-    bool is_trigger = false; // a trigger volume reports overlaps and never pushes anything
-    Vec3 center{0.0f};       // in the object's own space, before its scale
+    // A trigger volume reports overlaps and never pushes anything.
+    bool is_trigger() const { return m_trigger; }
+    void set_trigger(bool trigger);
+    // In the object's own space, before its scale.
+    Vec3 center() const { return m_center; }
+    void set_center(Vec3 center);
 
     // The enabled Rigidbody on this object or the nearest ancestor with one, or null.
     Rigidbody* attached_rigidbody() const;
@@ -49,35 +55,65 @@ public:
 
     virtual detail::ShapeParams shape_params() const = 0;
 
+protected:
+    // Sets a field of the shape, the trigger flag or the centre, and tells the
+    // physics, unless the field holds that value already.
+    template <class T> void assign(T& field, const T& value)
+    {
+        if (field != value) {
+            field = value;
+            changed();
+        }
+    }
+
 private:
     friend class PhysicsWorld;
+    void changed();
     detail::ColliderRecord* m_record = nullptr;
+    bool m_trigger = false;
+    Vec3 m_center{0.0f};
 };
 
 class BoxCollider final : public Collider {
     AV_COMPONENT(BoxCollider)
 public:
-    Vec3 size{1.0f};
+    Vec3 size() const { return m_size; } // full size
+    void set_size(Vec3 size);
 
     detail::ShapeParams shape_params() const override;
+
+private:
+    Vec3 m_size{1.0f};
 };
 
 class SphereCollider final : public Collider {
     AV_COMPONENT(SphereCollider)
 public:
-    float radius = 0.5f; // scaled by the largest axis of the object's scale
+    float radius() const { return m_radius; } // scaled by the largest axis of the object's scale
+    void set_radius(float radius);
 
     detail::ShapeParams shape_params() const override;
+
+private:
+    float m_radius = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
     AV_COMPONENT(CapsuleCollider)
 public:
-    float radius = 0.5f;
-    float height = 2.0f; // end to end; below twice the radius the capsule is a sphere
-    int direction = 1;   // the long axis: 0 x, 1 y, 2 z
+    float radius() const { return m_radius; }
+    void set_radius(float radius);
+    float height() const { return m_height; } // end to end; below twice the radius the capsule is a sphere
+    void set_height(float height);
+    int direction() const { return m_direction; } // the long axis: 0 x, 1 y, 2 z
+    void set_direction(int direction);
 
     detail::ShapeParams shape_params() const override;
+
+private:
+    float m_radius = 0.5f;
+    float m_height = 2.0f;
+    int m_direction = 1;
 };
 
 // A point where two colliders touch, as the receiving party sees it.

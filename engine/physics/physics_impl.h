@@ -43,7 +43,7 @@ inline btTransform world_pose(const GameObject& o)
 }
 inline btTransform collider_pose(const Collider& c)
 {
-    return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center)));
+    return btTransform(to_bt(c.transform().rotation()), to_bt(c.transform().transform_point(c.center())));
 }
 // Finite local values may still come out infinite down a chain (a place far out
 // under a huge scale); a pose or scale that is not finite never reaches Bullet, whose tree and every pair it
@@ -112,6 +112,7 @@ struct ColliderRecord {
     std::uint64_t serial = 0;
     bool alive = true;
     bool queued = false;   // in Impl::pending
+    bool touched = false;  // in Impl::touched
     Home home = Home::Pending;
     bool trigger = false;  // as built
     ShapeParams params;    // as built
@@ -308,6 +309,9 @@ struct PhysicsWorld::Impl {
     std::vector<detail::ColliderRecord*> unposed; // refused by materialise, tried again each step
     bool bodies_unposed = false;                  // a body's rebuild was refused
     std::vector<Collider*> retrigger; // colliders whose is_trigger changed, rebuilt after the sync
+    std::vector<detail::ColliderRecord*> touched; // colliders whose setters were called since the last sync
+    std::vector<ObjectId> moved;                  // the sync's scratch lists
+    std::vector<detail::ColliderRecord*> due;
     bool bodies_dirty = false;
     std::uint64_t next_serial = 1;
     float step_delta = 0.02f;

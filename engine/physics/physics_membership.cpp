@@ -94,7 +94,10 @@ void PhysicsWorld::Impl::remove_collider(Collider& c)
     if (rec->home == Home::Static) {
         ray_statics.remove(*rec);
         trigger_boxes.remove(*rec);
+        c.transform().watch_moves(false);
     }
+    if (rec->touched)
+        std::erase(touched, rec);
     if (rec->object && rec->object->getBroadphaseHandle()) {
         dynamics.removeCollisionObject(rec->object.get());
         ray_movers.invalidate();
@@ -176,6 +179,7 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c)
         if (c.home == Home::Static) {
             ray_statics.remove(c);
             trigger_boxes.remove(c);
+            c.collider->transform().watch_moves(false);
         }
         if (c.object->getBroadphaseHandle()) {
             dynamics.removeCollisionObject(c.object.get());
@@ -281,7 +285,7 @@ bool PhysicsWorld::Impl::materialise(ColliderRecord& c)
     const btTransform pose = body ? world_pose(body->rigidbody->game_object()).inverse() * collider_pose(col) : collider_pose(col);
     if (refuse_pose(c.refused, o, pose, scale))
         return false;
-    c.trigger = col.is_trigger;
+    c.trigger = col.is_trigger();
     c.params = col.shape_params();
     c.scale = scale;
     c.shape = make_shape(c.params, c.scale);
@@ -307,6 +311,7 @@ bool PhysicsWorld::Impl::materialise(ColliderRecord& c)
     } else {
         c.home = Home::Static;
         c.chain.capture(o, nullptr);
+        o.transform.watch_moves(true);
         c.object = std::make_unique<btCollisionObject>();
         btCollisionObject& co = *c.object;
         co.setCollisionShape(c.shape.get());

@@ -94,7 +94,30 @@ void PhysicsWorld::Impl::sync_scene()
         sync_body(*b);
         add_partner(*b);
     }
-    for (auto& c : colliders)
+    // The colliders that may have moved or changed: the bodies' own, the static ones
+    // whose objects the world lists as moved and those whose setters were called. A
+    // static collider that nothing moved is not looked at. They go in the colliders'
+    // order, as a walk over all of them would take them.
+    due.clear();
+    for (auto& b : bodies)
+        for (auto* list : {&b->solids, &b->triggers})
+            due.insert(due.end(), list->begin(), list->end());
+    world->take_moved(moved);
+    for (ObjectId id : moved)
+        if (GameObject* o = object_table::lookup(id)) {
+            o->transform.world_stamp(); // up to date, so that its next move is listed
+            for (auto& component : o->components())
+                if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->m_record)
+                    due.push_back(c->m_record);
+        }
+    for (ColliderRecord* c : touched) {
+        c->touched = false;
+        due.push_back(c);
+    }
+    touched.clear();
+    std::sort(due.begin(), due.end(), [](const ColliderRecord* a, const ColliderRecord* b) { return a->index < b->index; });
+    due.erase(std::unique(due.begin(), due.end()), due.end());
+    for (ColliderRecord* c : due)
         sync_collider(*c);
     flush();
     if (!retrigger.empty()) {
@@ -169,7 +192,7 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
     if (c.home == Home::Pending)
         return;
     Collider& col = *c.collider;
-    if (col.is_trigger != c.trigger) {
+    if (col.is_trigger() != c.trigger) {
         retrigger.push_back(&col);
         return;
     }

@@ -32,6 +32,8 @@ PhysicsWorld::Impl::~Impl()
     for (auto& c : colliders) {
         if (c->object && c->object->getBroadphaseHandle())
             dynamics.removeCollisionObject(c->object.get());
+        if (c->home == Home::Static)
+            c->collider->transform().watch_moves(false);
         c->collider->m_record = nullptr;
     }
 }
@@ -100,6 +102,18 @@ PhysicsWorld::Stats PhysicsWorld::stats() const
 
 void PhysicsWorld::add_collider(Collider& c) { m->add_collider(c); }
 void PhysicsWorld::remove_collider(Collider& c) { m->remove_collider(c); }
+
+void PhysicsWorld::collider_changed(Collider& c)
+{
+    ColliderRecord* rec = c.m_record;
+    if (!rec)
+        return;
+    rec->chain.invalidate(); // a new centre moves the shape as a move of the object would
+    if (!rec->touched) {
+        rec->touched = true;
+        m->touched.push_back(rec);
+    }
+}
 void PhysicsWorld::add_body(Rigidbody& rb) { m->add_body(rb); }
 void PhysicsWorld::remove_body(Rigidbody& rb) { m->remove_body(rb); }
 

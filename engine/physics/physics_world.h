@@ -71,6 +71,7 @@ public:
     // --- used by the components ---
     void add_collider(Collider& collider);
     void remove_collider(Collider& collider);
+    void collider_changed(Collider& collider);
     void add_body(Rigidbody& body);
     void remove_body(Rigidbody& body);
     void body_changed(Rigidbody& body);

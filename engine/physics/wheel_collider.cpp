@@ -24,7 +24,7 @@ bool WheelCollider::get_ground_hit(WheelHit& hit) const
     PhysicsWorld* physics = PhysicsWorld::find();
     if (!physics || !is_active_and_enabled())
         return false;
-    const Vec3 mount = transform().transform_point(center);
+    const Vec3 mount = transform().transform_point(center());
     const Vec3 down = -transform().up();
     physics::RaycastHit ray;
     // The ground never includes trigger volumes nor the car itself.
@@ -50,7 +50,7 @@ bool WheelCollider::is_grounded() const
 
 void WheelCollider::get_world_pose(Vec3& position, Quat& rotation) const
 {
-    const Vec3 mount = transform().transform_point(center);
+    const Vec3 mount = transform().transform_point(center());
     const Vec3 down = -transform().up();
     float travel = std::max(0.0f, suspension_distance);
     if (WheelHit hit; get_ground_hit(hit))
@@ -62,7 +62,7 @@ void WheelCollider::get_world_pose(Vec3& position, Quat& rotation) const
 }
 
 using namespace av;
-AV_REGISTER(WheelCollider, field("center", &Collider::center), field("radius", &WheelCollider::radius),
+AV_REGISTER(WheelCollider, property("center", &Collider::center, &Collider::set_center), field("radius", &WheelCollider::radius),
             field("suspension_distance", &WheelCollider::suspension_distance), field("mass", &WheelCollider::mass),
             field("wheel_damping_rate", &WheelCollider::wheel_damping_rate),
             field("force_app_point_distance", &WheelCollider::force_app_point_distance),

@@ -142,7 +142,7 @@ void VehicleController::take_wheels(const std::vector<WheelCollider*>& wheels)
         Wheel wheel;
         wheel.collider.reset(w);
         for (auto& child : w->game_object().children())
-            wheel.visuals.push_back({Ref<GameObject>(child.get()), child->transform.local_position() - w->center,
+            wheel.visuals.push_back({Ref<GameObject>(child.get()), child->transform.local_position() - w->center(),
                                      child->transform.local_rotation()});
         taken.push_back(std::move(wheel));
     }
@@ -155,7 +155,7 @@ void VehicleController::classify_axles()
     std::vector<float> along(m_wheels.size());
     for (std::size_t i = 0; i < m_wheels.size(); ++i) {
         const WheelCollider& w = *m_wheels[i].collider;
-        along[i] = glm::dot(w.transform().transform_point(w.center) - transform().position(), transform().forward());
+        along[i] = glm::dot(w.transform().transform_point(w.center()) - transform().position(), transform().forward());
         lo = std::min(lo, along[i]);
         hi = std::max(hi, along[i]);
     }
@@ -215,7 +215,7 @@ void VehicleController::fixed_update()
         const WheelCollider& w = *m_wheels[i].collider;
         btWheelInfo& info = vehicle.getWheelInfo(static_cast<int>(i));
         const float distance = std::max(0.0f, finite_or(w.suspension_distance, 0.0f));
-        info.m_chassisConnectionPointCS = to_bt(to_body * (w.transform().transform_point(w.center) - origin));
+        info.m_chassisConnectionPointCS = to_bt(to_body * (w.transform().transform_point(w.center()) - origin));
         info.m_wheelDirectionCS = to_bt(to_body * -w.transform().up());
         info.m_wheelAxleCS = to_bt(to_body * -w.transform().right());
         info.m_suspensionRestLength1 = distance;

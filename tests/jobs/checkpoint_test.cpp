@@ -34,8 +34,8 @@ protected:
     BoxCollider& volume(GameObject& o, Vec3 size)
     {
         auto& c = o.add_component<BoxCollider>();
-        c.size = size;
-        c.is_trigger = true;
+        c.set_size(size);
+        c.set_trigger(true);
         return c;
     }
 };

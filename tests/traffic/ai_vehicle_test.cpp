@@ -134,8 +134,8 @@ TEST_F(AIVehicleTest, AnyRayHitAheadWithinReachStopsTheCar)
         thing.layer = c.layer;
         thing.transform.set_position(c.at);
         auto& box = thing.add_component<BoxCollider>();
-        box.size = c.size;
-        box.is_trigger = c.trigger;
+        box.set_size(c.size);
+        box.set_trigger(c.trigger);
         live(thing);
         tick();
         EXPECT_EQ(v.nextVelocity, c.expected);
@@ -336,7 +336,7 @@ protected:
         GameObject& o = make("Caixa");
         o.tag = tag;
         o.transform.set_position(position);
-        o.add_component<BoxCollider>().size = {1.0f, 0.5f, 1.0f};
+        o.add_component<BoxCollider>().set_size({1.0f, 0.5f, 1.0f});
         o.add_component<Rigidbody>().mass = 1.0f;
         live(o);
         return o;

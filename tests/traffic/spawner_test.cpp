@@ -69,8 +69,8 @@ protected:
         o.transform.set_position(position);
         o.transform.set_rotation(euler(0.0f, 90.0f, 0.0f));
         auto& volume = o.add_component<BoxCollider>();
-        volume.size = {4.0f, 3.0f, 5.0f};
-        volume.is_trigger = true;
+        volume.set_size({4.0f, 3.0f, 5.0f});
+        volume.set_trigger(true);
         auto& s = o.add_component<AIInstantiate>();
         s.nextWaypoint.reset(&w0);
         return s;
@@ -471,8 +471,8 @@ protected:
     {
         zone.layer = physics::ignore_raycast_layer;
         auto& volume = zone.add_component<BoxCollider>();
-        volume.size = Vec3(20.0f);
-        volume.is_trigger = true;
+        volume.set_size(Vec3(20.0f));
+        volume.set_trigger(true);
         zona.objects = {Ref<GameObject>(&a), Ref<GameObject>(&b)};
         a.set_active(false);
         b.set_active(false);

@@ -61,7 +61,7 @@ protected:
         GameObject& o = make(name);
         o.tag = "AI";
         o.transform.set_position(position);
-        o.add_component<BoxCollider>().size = {2.0f, 1.5f, 4.0f};
+        o.add_component<BoxCollider>().set_size({2.0f, 1.5f, 4.0f});
         o.add_component<Rigidbody>().is_kinematic = true;
         auto& engine = o.add_component<AudioSource>();
         engine.clip = clip(1.0f);
@@ -83,8 +83,8 @@ protected:
         o.layer = physics::ignore_raycast_layer;
         o.transform.set_position(position);
         auto& c = o.add_component<BoxCollider>();
-        c.size = Vec3(3.0f);
-        c.is_trigger = true;
+        c.set_size(Vec3(3.0f));
+        c.set_trigger(true);
         o.add_component<AIWaypoint>();
         return o;
     }
@@ -94,7 +94,7 @@ protected:
     {
         GameObject& o = make(name);
         o.transform.set_position(position);
-        o.add_component<BoxCollider>().size = size;
+        o.add_component<BoxCollider>().set_size(size);
         live(o);
         return o;
     }

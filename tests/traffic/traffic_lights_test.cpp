@@ -26,7 +26,7 @@ protected:
             reds.push_back(&make("Vermelho" + k));
             GameObject& box = make("Caixa" + k);
             boxes.push_back(&box.add_component<BoxCollider>());
-            boxes.back()->is_trigger = true;
+            boxes.back()->set_trigger(true);
             for (GameObject* o : {greens.back(), reds.back(), &box})
                 live(*o);
             TrafficLight light;
@@ -219,7 +219,7 @@ TEST_F(TrafficLightsTest, AFineZoneOnlyLooksUpItsGroup)
     lights(2, 10.0f);
     GameObject& zone = make("Multa", &crossing);
     Multa& multa = zone.add_component<Multa>();
-    zone.add_component<BoxCollider>().is_trigger = true;
+    zone.add_component<BoxCollider>().set_trigger(true);
     GameObject& outside = make("Solta");
     Multa& lost = outside.add_component<Multa>();
     GameObject& player = make("Carro");

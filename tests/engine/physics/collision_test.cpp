@@ -20,7 +20,7 @@ protected:
     Scene scene(Kind base_kind, Kind ball_kind, float ball_y)
     {
         GameObject& base = make("Base");
-        base.add_component<BoxCollider>().size = {10, 1, 10};
+        base.add_component<BoxCollider>().set_size({10, 1, 10});
         base.add_component<Listener>();
         if (base_kind != Kind::Static) {
             auto& rb = base.add_component<Rigidbody>();

@@ -72,8 +72,8 @@ protected:
         else
             o.transform.set_position(position);
         auto& c = o.add_component<BoxCollider>();
-        c.size = size;
-        c.is_trigger = trigger;
+        c.set_size(size);
+        c.set_trigger(trigger);
         o.add_component<Listener>();
         if (!parent)
             live(o);
@@ -84,7 +84,7 @@ protected:
     {
         GameObject& o = make(name);
         o.transform.set_position(position);
-        o.add_component<BoxCollider>().size = size;
+        o.add_component<BoxCollider>().set_size(size);
         auto& rb = o.add_component<Rigidbody>();
         rb.is_kinematic = kinematic;
         o.add_component<Listener>();

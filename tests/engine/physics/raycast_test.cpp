@@ -111,6 +111,59 @@ TEST_F(RaycastTest, SwitchingCollidersCountsAtOnceMovesAtTheNextStep)
     EXPECT_EQ(hit.object->name, "Target");
 }
 
+// A static collider is looked at only when something moved or changed it: every
+// way of doing so reaches the rays with the next step, also when the same thing
+// changed again before it, or a change above was never read.
+TEST_F(RaycastTest, EveryChangeToAStaticColliderReachesTheRays)
+{
+    physics::settings().queries_hit_triggers = false;
+    struct Case {
+        const char* what;
+        Vec3 at; // the stop box's place under its holder, at the origin
+        void (*change)(GameObject& stop, GameObject& holder, GameObject& elsewhere);
+        const char* expected; // what the ray along +z meets after the change
+    };
+    const Vec3 ahead{0, 0, 2}, beside{0.8f, 0, 2};
+    const Case cases[] = {
+        {"its holder moved twice", ahead, [](GameObject&, GameObject& h, GameObject&) {
+             h.transform.set_local_position({0, 0, 50});
+             h.transform.set_local_position({0, 0, 30});
+         }, "Target"},
+        {"its holder moved away and back", ahead, [](GameObject&, GameObject& h, GameObject&) {
+             h.transform.set_local_position({0, 0, 30});
+             h.transform.set_local_position({0, 0, 0});
+         }, "Stop"},
+        {"its holder turned", ahead, [](GameObject&, GameObject& h, GameObject&) { h.transform.set_local_rotation(euler(0, 90, 0)); },
+         "Target"},
+        {"its holder stretched", ahead, [](GameObject&, GameObject& h, GameObject&) { h.transform.set_local_scale({1, 1, 10}); },
+         "Target"},
+        {"hung elsewhere", ahead, [](GameObject& s, GameObject&, GameObject& e) { s.set_parent(&e, false); }, "Target"},
+        {"made larger", beside, [](GameObject& s, GameObject&, GameObject&) { s.get_component<BoxCollider>()->set_size(Vec3(2.0f)); },
+         "Stop"},
+        {"its centre moved", ahead, [](GameObject& s, GameObject&, GameObject&) { s.get_component<BoxCollider>()->set_center({3, 0, 0}); },
+         "Target"},
+        {"made a trigger", ahead, [](GameObject& s, GameObject&, GameObject&) { s.get_component<BoxCollider>()->set_trigger(true); },
+         "Target"},
+    };
+    GameObject& elsewhere = make("Elsewhere");
+    elsewhere.transform.set_position({0, 40, 0});
+    live(elsewhere);
+    for (const Case& c : cases) {
+        GameObject& holder = make("Holder");
+        GameObject& stop = box("Stop", c.at, Vec3(1.0f), false, &holder).game_object();
+        live(holder);
+        tick();
+        c.change(stop, holder, elsewhere);
+        tick();
+        physics::RaycastHit hit;
+        ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, &hit)) << c.what;
+        EXPECT_EQ(hit.object->name, c.expected) << c.what;
+        world.destroy(holder);
+        world.destroy(stop);
+        tick();
+    }
+}
+
 // Finite values may still come out infinite down a chain (a place far out under a
 // huge scale): such a pose stays out of the physics, and the collider keeps its last
 // place there until it is finite again. The scales cancel exactly, so that only the
@@ -252,7 +305,7 @@ TEST_F(PhysicsTest, ShortRaysMeetWhatLongRaysMeetOverTheSameStretch)
         if (i % 10 == 9) {
             GameObject& o = make("Ball");
             o.transform.set_position(at);
-            o.add_component<SphereCollider>().radius = uniform(0.2f, 3.0f);
+            o.add_component<SphereCollider>().set_radius(uniform(0.2f, 3.0f));
             live(o);
             statics.push_back(&o);
             continue;

@@ -41,7 +41,7 @@ TEST_F(TriggerTest, OverlapIsByShapeNotByBoundingBox)
     BoxCollider& zone = box("Zone", {0, 0, 0}, Vec3(2.0f), true);
     zone.transform().set_euler_angles({0, 45, 0});
     GameObject& ball = make("Ball");
-    ball.add_component<SphereCollider>().radius = 0.25f;
+    ball.add_component<SphereCollider>().set_radius(0.25f);
     ball.add_component<Rigidbody>().is_kinematic = true;
     ball.transform.set_position({1.0f, 0, 1.0f}); // 0.16 off the nearest face: bounds overlap, shapes do not
     live(ball);
@@ -103,13 +103,13 @@ TEST_F(TriggerTest, AFallingBodyAndItsVolumePassWhatTheyMeet)
     box("Pool", {0, 0.5f, 0}, {4, 1, 4}, true);
     GameObject& ball = make("Ball");
     ball.transform.set_position({0, 8, 0});
-    ball.add_component<SphereCollider>().radius = 0.5f;
+    ball.add_component<SphereCollider>().set_radius(0.5f);
     ball.add_component<Rigidbody>();
     ball.add_component<Listener>();
     GameObject& halo = make("Halo", &ball);
     auto& ring = halo.add_component<SphereCollider>();
-    ring.radius = 1.5f;
-    ring.is_trigger = true;
+    ring.set_radius(1.5f);
+    ring.set_trigger(true);
     halo.add_component<Listener>();
     live(ball);
     advance(3.0f);
@@ -155,7 +155,7 @@ TEST_F(TriggerTest, LeavingWithoutMovingSendsTheLeave)
         // Destroys happen at the end of the frame: the leave comes in that frame.
         {"object destroyed", [](World& w, GameObject&, GameObject& t, GameObject&) { w.destroy(t); w.frame(0.0f); },
          {"Zone: leave Thing"}, {}},
-        {"volume made solid", [](World&, GameObject&, GameObject&, GameObject& z) { z.get_component<BoxCollider>()->is_trigger = false; },
+        {"volume made solid", [](World&, GameObject&, GameObject&, GameObject& z) { z.get_component<BoxCollider>()->set_trigger(false); },
          {}, {"Zone: leave Thing", "Thing: leave Zone"}},
         // Without its body the collider is static, and static colliders meet no volume.
         {"body disabled", [](World&, GameObject&, GameObject& t, GameObject&) { t.get_component<Rigidbody>()->set_enabled(false); },
@@ -287,8 +287,8 @@ TEST_F(TriggerTest, KinematicBoxesKeptOutOfBulletHearWhatBulletWouldTellThem)
             GameObject& o = make("Ball");
             o.transform.set_position({500, 0, 500});
             auto& ball = o.add_component<SphereCollider>();
-            ball.radius = 1.0f;
-            ball.is_trigger = true;
+            ball.set_radius(1.0f);
+            ball.set_trigger(true);
             live(o);
             made.push_back(&o);
         }

@@ -14,7 +14,7 @@ protected:
         box("Puddle", {0, 0.2f, 0}, {1, 0.2f, 1}, true);
         GameObject& car = make("Car");
         car.transform.set_position({0, 1, 0});
-        car.add_component<BoxCollider>().size = {2, 1, 4};
+        car.add_component<BoxCollider>().set_size({2, 1, 4});
         car.add_component<Rigidbody>().is_kinematic = true;
         wheel = &make("Wheel", &car).add_component<WheelCollider>();
         wheel->radius = 0.4f;

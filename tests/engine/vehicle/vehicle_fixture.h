@@ -51,7 +51,7 @@ protected:
         physics::settings() = {};
         GameObject& floor = make("Chao");
         floor.transform.set_position({0, -0.5f, 0});
-        floor.add_component<BoxCollider>().size = {1000, 1, 1000};
+        floor.add_component<BoxCollider>().set_size({1000, 1, 1000});
         live(floor);
     }
 
@@ -66,8 +66,8 @@ protected:
         car.body = &car.root->add_component<Rigidbody>();
         car.body->mass = mass;
         auto& box = car.root->add_component<BoxCollider>();
-        box.center = {0, 0.65f, 0};
-        box.size = {1.8f, 0.7f, 4.2f};
+        box.set_center({0, 0.65f, 0});
+        box.set_size({1.8f, 0.7f, 4.2f});
         car.controller = &car.root->add_component<VehicleController>();
         const Vec3 mounts[4] = {{-0.8f, mount_height, 1.35f}, {0.8f, mount_height, 1.35f},
                                 {-0.8f, mount_height, -1.35f}, {0.8f, mount_height, -1.35f}};
