@@ -11,11 +11,12 @@ void Leds::start()
 }
 
 // The headlights take the switch before SistLuzes reads "l", so they follow a
-// press one frame late.
+// press one frame late. While the game stands still (the pause) the lights take
+// no keys and the signals do not count on.
 void Leds::update()
 {
     LuzesNormais->set_active(LigDeslLuzes);
-    if (!EstaNoCarro)
+    if (!EstaNoCarro || av::time().scale == 0.0f)
         return;
     SistPiscas();
     SistLuzes();

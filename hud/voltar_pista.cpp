@@ -22,6 +22,8 @@ VehicleController* player_car()
 
 void VoltarPista::Voltar()
 {
+    if (time().scale == 0.0f) // the pause: its key does not reach the car either
+        return;
     VehicleController* car = player_car();
     if (!car)
         fail("no active Player car with a VehicleController");

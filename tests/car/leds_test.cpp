@@ -127,6 +127,33 @@ TEST_F(LedsTest, BrakeFollowsItsKeyAtOnceAndHeadlightsOneFrameLate)
     EXPECT_FALSE(farois.active_self());
 }
 
+// The pause stops the game's clock: the keys of the lights do nothing then, and a
+// signal that blinks stands as it is until the clock goes on.
+TEST_F(LedsTest, WhileTheClockStandsStillTheLightsTakeNoKeys)
+{
+    start();
+    tap({"e"});
+    const std::string before = frames_of(dir, 40);
+    ASSERT_TRUE(before.find('#') != std::string::npos && before.find('.') != std::string::npos) << before;
+    world.time().scale = 0.0f;
+    const bool lit = dir.active_self();
+    tap({"q"});
+    tap({"l"});
+    world.keyboard().press("s");
+    EXPECT_EQ(frames_of(dir, 40), std::string(40, lit ? '#' : '.'));
+    world.keyboard().release("s");
+    EXPECT_FALSE(esq.active_self());
+    EXPECT_FALSE(freio.active_self());
+    EXPECT_FALSE(farois.active_self());
+    EXPECT_TRUE(leds.LigDeslPiscaDir);
+    EXPECT_FALSE(leds.LigDeslLuzes);
+
+    world.time().scale = 1.0f;
+    EXPECT_NE(frames_of(dir, 40).find(lit ? '.' : '#'), std::string::npos) << "blinking again";
+    tap({"l"});
+    EXPECT_TRUE(leds.LigDeslLuzes);
+}
+
 TEST_F(LedsTest, TheStartResetsTheSwitchesAndGetsIntoTheCar)
 {
     leds.EstaNoCarro = false;

@@ -77,6 +77,24 @@ TEST_F(VoltarPistaTest, TheCarStandsUprightOnTheNearestLanePointFacingAlongIt)
     }
 }
 
+TEST_F(VoltarPistaTest, WhileTheClockStandsStillItsKeyLeavesTheCarAsItIs)
+{
+    Car car = settled_car({7, 0.2f, 40}, 37.0f);
+    car.root->tag = "Player";
+    car.root->transform.set_rotation(euler(0, 37, 80));
+    tick();
+    const Vec3 at = car.position();
+    world.time().scale = 0.0f; // the pause
+    hold("r");
+    tick();
+    release("r");
+    tick();
+    EXPECT_EQ(car.position(), at);
+    EXPECT_LT(car.root->transform.up().y, 0.5f) << "still on its side";
+    EXPECT_TRUE(log_lines().empty());
+    world.time().scale = 1.0f;
+}
+
 TEST_F(VoltarPistaTest, WithoutAPlayerCarNothingMovesAndTheFailureIsLogged)
 {
     Car car = settled_car({7, 0.2f, 40});
