@@ -2,8 +2,9 @@
 // The pause while driving. Escape (or the HUD's pause button) opens the panel and
 // stops the game's clock, so that the traffic, the physics, the countdowns and the
 // timed routines all stand still; Escape or "Continuar" starts it again. The panel
-// has three pages: the main one, the controls (F1 opens them too) and, when the
-// player asks for the menu while a job runs, a question whether to leave the job.
+// has three pages: the main one, the controls (F1 opens them too; on the screens
+// without a pause F1 is ListaDeTeclas's) and, when the player asks for the menu
+// while a job runs, a question whether to leave the job.
 #include "engine/core/object.h"
 
 #include <string>

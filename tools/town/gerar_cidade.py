@@ -6,7 +6,9 @@ from the other), waypoint chains that branch at every junction, traffic lights a
 the junctions of two approaches, a spawn point on every street under one controller,
 activation zones over nine districts; around them the town's looks (cidade/paisagem.py),
 the car dealer where the player starts (cidade/garagem.py), the driving HUD
-(cidade/hud.py) and the jobs with the demo route (cidade/trabalhos.py).
+(cidade/hud.py) and the jobs with the demo route (cidade/trabalhos.py). It also writes
+the key list that the dealer and the game's other screens show on F1 (the pause's
+page of keys, as a template: content/templates/lista_de_teclas.json).
 
     python3 tools/town/gerar_cidade.py [--size 20] [--block 100] [--out content/scenes/cidade.json]
     python3 tools/town/gerar_cidade.py --check   # the committed town is what this writes
@@ -33,7 +35,7 @@ import shutil
 import sys
 import tempfile
 
-from cidade import comum, garagem, hud, imagens, paisagem, trabalhos
+from cidade import comum, garagem, hud, imagens, paisagem, pausa, trabalhos
 
 LANE = 0.0         # one lane, on the street's centre line
 EXIT = 14.0        # first waypoint of a lane, after the junction it leaves
@@ -78,7 +80,7 @@ def check(a):
         os.makedirs(os.path.join(copia, "materials"))
         os.makedirs(os.path.join(copia, "scenes"))
         gerar(argparse.Namespace(size=a.size, block=a.block, content=copia, out=None))
-        feitos = ["scenes/cidade.json"] + ["materials/" + m for m in sorted(os.listdir(os.path.join(copia, "materials")))]
+        feitos = ["scenes/cidade.json", "templates/lista_de_teclas.json"] + ["materials/" + m for m in sorted(os.listdir(os.path.join(copia, "materials")))]
         guardados = ["materials/" + m for m in sorted(os.listdir(os.path.join(a.content, "materials")))
                      if m.startswith("cidade_")]
         diferentes = [f for f in feitos if not os.path.exists(os.path.join(a.content, f))
@@ -259,6 +261,9 @@ def gerar(a):
         ]}
     with open(a.out or os.path.join(content, "scenes", "cidade.json"), "w", encoding="utf-8") as f:
         json.dump(scene, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    with open(os.path.join(content, "templates", "lista_de_teclas.json"), "w", encoding="utf-8") as f:
+        json.dump(pausa.lista_de_teclas(), f, ensure_ascii=False, indent=1)
         f.write("\n")
     escrever_materiais(os.path.join(content, "materials"))
 

@@ -194,7 +194,8 @@ def canvas():
         "VeiculosCena": ["Carros/Carro%02d" % k for k in range(len(CARROS))], "PRONTO": ["HUD"]}
     # A car started in the menu's garages arrives driving: ChegadaDaGaragem starts it here.
     return {"name": "Garagem", "layer": "UI",
-            "components": [{"type": "Canvas"}, garagem, {"type": "ChegadaDaGaragem"}], "children": [camera] + filhos}
+            "components": [{"type": "Canvas"}, garagem, {"type": "ChegadaDaGaragem"}],
+            "children": [camera] + filhos + [{"template": "lista_de_teclas"}]}  # F1, over the dealer
 
 
 def garagem(conteudo, equipar):

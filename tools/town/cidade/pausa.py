@@ -70,7 +70,8 @@ def _principal():
     ])
 
 
-def _controles():
+def _controles(fechar, rotulo_fechar):
+    """The page of the keys and the gamepad's buttons; `fechar` is what its button calls."""
     def coluna(nome, titulo, linhas, x):
         return {"name": nome, "components": [layout((0.5, 1), (360, 380), (x, -80), pivot=(0.5, 1))], "children": [
             texto("Titulo", titulo, 22, layout((0.5, 1), (360, 30), (0, 0), pivot=(0.5, 1), alinhamento="MiddleLeft")),
@@ -80,9 +81,22 @@ def _controles():
         texto("Titulo", "Controles", 34, layout((0.5, 1), (760, 50), (0, -16), pivot=(0.5, 1))),
         coluna("Teclado", "Teclado", TECLADO, -195),
         coluna("Controle", "Controle (gamepad)", CONTROLE, 195),
-        botao("Voltar", "Voltar (Esc)", layout((0.5, 0), (300, 50), (0, 24), pivot=(0.5, 0)), BOTAO,
-              [("HUD/Pausa", "Pausa", "Voltar")], tamanho=22),
+        botao("Voltar", rotulo_fechar, layout((0.5, 0), (300, 50), (0, 24), pivot=(0.5, 0)), BOTAO, [fechar],
+              tamanho=22),
     ], active=False)
+
+
+def lista_de_teclas():
+    """The template `lista_de_teclas`: the same page for the screens without a pause (the
+    menu, the dealer, the paint shop), shown and hidden by F1, with a hint in a corner."""
+    return {"object": {"name": "ListaDeTeclas", "layer": "UI", "components": [
+        {"type": "Canvas", "sort_order": 60}, cheio(),
+        {"type": "ListaDeTeclas", "Painel": "ListaDeTeclas/Painel"}], "children": [
+        painel("Dica", layout((1, 0), (150, 28), (-10, 10), pivot=(1, 0)), [0.07, 0.09, 0.13, 0.75],
+               [texto("Rotulo", "F1: controles", 16, cor=[0.9, 0.92, 0.95])]),
+        painel("Painel", cheio(), [0.02, 0.03, 0.05, 0.6],
+               [dict(_controles(("ListaDeTeclas", "ListaDeTeclas", "Fechar"), "Fechar (F1)"), active=True)],
+               active=False)]}}
 
 
 def _confirmacao():
@@ -104,7 +118,9 @@ def pausa(em_andamento):
          "Controles": "HUD/Pausa/Painel/Controles", "Confirmacao": "HUD/Pausa/Painel/Confirmacao",
          "EmAndamento": em_andamento, "CenaMenu": "menu"},
         {"type": "SairDoJogo"}], "children": [
-        painel("Painel", cheio(), [0.02, 0.03, 0.05, 0.6], [_principal(), _controles(), _confirmacao()], active=False)]}
+        painel("Painel", cheio(), [0.02, 0.03, 0.05, 0.6],
+               [_principal(), _controles(("HUD/Pausa", "Pausa", "Voltar"), "Voltar (Esc)"), _confirmacao()],
+               active=False)]}
 
 
 def botao_pausa(rect):
