@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace av {
@@ -124,35 +125,44 @@ Mat4 Transform::computed_matrix() const
     return p ? p->local_to_world() * m : m;
 }
 
+Quat Transform::computed_rotation() const
+{
+    const Transform* p = parent();
+    return p ? p->rotation() * m_local_rotation : m_local_rotation;
+}
+
+// Only an object with children keeps its world values, and none is kept while
+// updates run on several threads.
+bool Transform::keeps_values() const { return m_owner->child_count() != 0 && !s_concurrent_reads; }
+
 void Transform::refresh() const
 {
-    m_local_to_world = computed_matrix(); // brings the ancestors up to date first
-    const Transform* p = parent();
-    m_rotation = p ? p->m_rotation * m_local_rotation : m_local_rotation;
-    m_stale = false;
-    ++m_stamp;
+    if (!m_kept)
+        m_kept = std::make_unique<Kept>();
+    m_kept->local_to_world = computed_matrix(); // brings the ancestors up to date first
+    m_kept->rotation = computed_rotation();
+    if (std::exchange(m_stale, false))
+        ++m_stamp;
 }
 
 Mat4 Transform::local_to_world() const
 {
-    if (m_stale) {
-        if (s_concurrent_reads)
-            return computed_matrix();
-        refresh();
-    }
-    return m_local_to_world;
+    if (m_kept && !m_stale)
+        return m_kept->local_to_world;
+    if (!keeps_values())
+        return computed_matrix();
+    refresh();
+    return m_kept->local_to_world;
 }
 
 Quat Transform::rotation() const
 {
-    if (m_stale) {
-        if (s_concurrent_reads) {
-            const Transform* p = parent();
-            return p ? p->rotation() * m_local_rotation : m_local_rotation;
-        }
-        refresh();
-    }
-    return m_rotation;
+    if (m_kept && !m_stale)
+        return m_kept->rotation;
+    if (!keeps_values())
+        return computed_rotation();
+    refresh();
+    return m_kept->rotation;
 }
 
 void Transform::watch_moves(bool on)
@@ -167,8 +177,16 @@ void Transform::watch_moves(bool on)
 
 std::uint32_t Transform::world_stamp() const
 {
-    if (m_stale)
+    if (!m_stale)
+        return m_stamp;
+    if (m_owner->child_count() != 0) {
         refresh();
+    } else {
+        if (const Transform* p = parent())
+            p->world_stamp(); // the ancestors up to date: their next change reaches this one
+        m_stale = false;
+        ++m_stamp;
+    }
     return m_stamp;
 }
 

@@ -27,13 +27,15 @@ enum class Space { Self, World };
 // scale, a runaway value), with a log line, and keep the pose the object had: one
 // such number would spread to everything under the object and into the physics.
 //
-// World values are kept, computed from the parent chain when first asked for after
-// the object or an ancestor changed: a change marks the object and everything under
-// it stale (stopping where it already is: what lies under a stale object is stale
-// too), and a read brings the object and its stale ancestors up to date. A value set
-// to what it already holds, bit for bit, changes nothing. world_stamp() tells those
-// who keep something built from a world pose (the physics, the renderer) whether it
-// moved since they looked.
+// An object with children keeps its world matrix and rotation, computed from the
+// parent chain when first asked for after the object or an ancestor changed: a
+// change marks the object and everything under it stale (stopping where it already
+// is: what lies under a stale object is stale too), and a read brings the object and
+// its stale ancestors up to date. A leaf's world values take one step from its
+// parent's, so it keeps none (most objects are leaves: a town's meshes, a car's
+// parts). A value set to what it already holds, bit for bit, changes nothing.
+// world_stamp() tells those who keep something built from a world pose (the
+// physics, the renderer) whether it moved since they looked.
 class Transform {
 public:
     GameObject& game_object() const { return *m_owner; }
@@ -88,16 +90,22 @@ public:
 private:
     friend class GameObject;
     void mark_stale();
+    bool keeps_values() const;
     void refresh() const;
     Mat4 computed_matrix() const;
+    Quat computed_rotation() const;
 
     GameObject* m_owner = nullptr;
     Vec3 m_local_position{0.0f};
     Quat m_local_rotation = identity_rotation;
     Vec3 m_local_scale{1.0f};
-    // The world values as last computed, valid while not m_stale.
-    mutable Mat4 m_local_to_world{1.0f};
-    mutable Quat m_rotation = identity_rotation;
+    // The world values as last computed, valid while not m_stale; made for objects
+    // with children as they are first read.
+    struct Kept {
+        Mat4 local_to_world;
+        Quat rotation;
+    };
+    mutable std::unique_ptr<Kept> m_kept;
     mutable std::uint32_t m_stamp = 0;
     mutable bool m_stale = true;
     std::uint16_t m_watchers = 0;

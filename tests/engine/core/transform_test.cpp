@@ -71,6 +71,14 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem)
     handle.set_parent(&other, false);
     expect_near(handle.transform.position(), {1, 5, 0});
     expect_near(handle.transform.forward(), world_forward);
+    // A leaf that was read becomes a parent: what it keeps from then on follows too.
+    GameObject& screw = make("screw", &handle);
+    screw.transform.set_local_position({0, 1, 0});
+    expect_near(screw.transform.position(), {1, 6, 0});
+    handle.transform.set_local_rotation(euler(0, 0, 90));
+    expect_near(screw.transform.position(), {0, 5, 0});
+    other.transform.set_local_position({0, 0, 0});
+    expect_near(screw.transform.position(), {0, 0, 0});
 }
 
 TEST_F(TransformTest, TheWorldStampChangesOnlyWhenTheWorldPoseDoes)
