@@ -20,8 +20,6 @@ namespace av {
 
 namespace {
 
-constexpr double frame_step = 1.0 / 60.0;
-
 std::string seconds_text(double seconds)
 {
     char text[32];

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the "fuzz" preset: clang, AddressSanitizer and
+# Builds the libFuzzer targets (in the "sanitizers" build: clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a while on its seed corpus:
 #   scripts/fuzz.sh [SECONDS]     (default 60 a target; CI runs a few)
 # Seeds: the game's scenes and templates, the input scripts, the content's PNG and
@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-cmake --preset fuzz > build-fuzz.configure.log 2>&1 || { cat build-fuzz.configure.log; exit 1; }
+cmake --preset sanitizers > build-sanitizers.configure.log 2>&1 || { cat build-sanitizers.configure.log; exit 1; }
 cmake --build --preset fuzz -j"$(nproc)"
 
 work=$(mktemp -d)
@@ -39,10 +39,10 @@ for target in fuzz_scene fuzz_script fuzz_image fuzz_preferences; do
   echo "== $target: ${seconds} s"
   # Known crashes first: each must now pass.
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
-    build-fuzz/fuzz/$target "$regressions"/* > "$work/$target.regressions.log" 2>&1 || {
+    build-sanitize/fuzz/$target "$regressions"/* > "$work/$target.regressions.log" 2>&1 || {
       cat "$work/$target.regressions.log"; status=1; }
   fi
-  build-fuzz/fuzz/$target -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  build-sanitize/fuzz/$target -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/$target.crashes/" -print_final_stats=1 "$work/$target" > "$work/$target.log" 2>&1 || status=1
   grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$work/$target.log" | tr '\n' ' '; echo
   if [ -n "$(ls -A "$work/$target.crashes")" ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian 12 machine and runs the whole test suite:
-# once in a normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# once in a normal build (gcc), once with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang, whose build also holds the fuzz targets that run last, a few seconds each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

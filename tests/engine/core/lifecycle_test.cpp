@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, DestroyWithADelayWaitsForScaledTimeAndHandlesReadMissingAf
     advance(0.1f);
     EXPECT_FALSE(handle);
     EXPECT_FALSE(component);
-    EXPECT_THROW(handle->name, Failure);
+    EXPECT_THROW((void)handle->name, Failure);
     EXPECT_EQ(journal()[journal().size() - 2], "disable o");
     EXPECT_EQ(journal().back(), "destroy o");
 }
