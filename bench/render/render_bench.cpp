@@ -33,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -352,24 +353,35 @@ std::vector<std::pair<std::string, Picture>> fixed_views()
     return views;
 }
 
-// The share of pixels that differ by more than 8 levels in some channel from the
-// reference picture, or a negative number if there is none of the same size.
-double differing_share(const Picture& picture, const std::filesystem::path& reference)
+// How far a picture is from the reference picture: the share of its pixels that
+// differ by more than 8 levels in some channel, and the largest difference; none if
+// there is no reference of the same size.
+struct Difference {
+    double share = 0.0;
+    int largest = 0;
+};
+
+std::optional<Difference> difference(const Picture& picture, const std::filesystem::path& reference)
 {
     int w = 0, h = 0, channels = 0;
     stbi_uc* ref = stbi_load(reference.c_str(), &w, &h, &channels, 4);
     if (!ref)
-        return -1.0;
+        return std::nullopt;
+    if (w != picture.width || h != picture.height) {
+        stbi_image_free(ref);
+        return std::nullopt;
+    }
     std::size_t differing = 0;
-    const bool same_size = w == picture.width && h == picture.height;
-    for (std::size_t p = 0; same_size && p < picture.rgba.size(); p += 4)
+    int largest = 0;
+    for (std::size_t p = 0; p < picture.rgba.size(); p += 4) {
+        int most = 0;
         for (std::size_t c = 0; c < 3; ++c)
-            if (std::abs(int(picture.rgba[p + c]) - int(ref[p + c])) > 8) {
-                ++differing;
-                break;
-            }
+            most = std::max(most, std::abs(int(picture.rgba[p + c]) - int(ref[p + c])));
+        differing += most > 8;
+        largest = std::max(largest, most);
+    }
     stbi_image_free(ref);
-    return same_size ? static_cast<double>(differing) / (static_cast<double>(w) * h) : -1.0;
+    return Difference{static_cast<double>(differing) / (static_cast<double>(w) * h), largest};
 }
 
 void write_and_compare_pictures(const char* out_dir, const char* reference_dir)
@@ -378,11 +390,12 @@ void write_and_compare_pictures(const char* out_dir, const char* reference_dir)
         if (out_dir)
             picture.write_png(std::filesystem::path(out_dir) / name);
         if (reference_dir) {
-            const double share = differing_share(picture, std::filesystem::path(reference_dir) / name);
-            if (share < 0.0)
+            const std::optional<Difference> d = difference(picture, std::filesystem::path(reference_dir) / name);
+            if (!d)
                 std::cout << name << ": no reference picture of " << width << " x " << height << "\n";
             else
-                std::cout << name << ": " << share * 100.0 << " % of pixels differ by more than 8 levels\n";
+                std::cout << name << ": " << d->share * 100.0 << " % of pixels differ by more than 8 levels, by "
+                          << d->largest << " at most\n";
         }
     }
 }

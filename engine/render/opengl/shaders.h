@@ -90,12 +90,21 @@ float sun_visibility(float along_sun)
 #if SHADOW_MODE == 1
     float lit = texture(u_shadow_map, p);
 #else
-    // Nine bilinear comparisons over a 4 x 4 texel area: a soft edge.
-    float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel, 0.0));
-    lit /= 9.0;
+    // A soft edge: the mean of nine bilinear comparisons one texel apart round p.
+    // Along each axis they weigh the 4 texels round p 1 - f, 1, 1, f (f: where p
+    // lies between texel centres), so four comparisons give the same sum, each placed
+    // between a pair of texels to weigh them 1 - f to 1, or 1 to f, and scaled by
+    // the pair's total. Each lookup costs a software renderer dearly.
+    vec2 u = p.xy / u_shadow_texel - 0.5;
+    vec2 first = floor(u);
+    vec2 f = u - first;
+    vec2 low = (first - 0.5 + 1.0 / (2.0 - f)) * u_shadow_texel;
+    vec2 high = (first + 1.5 + f / (1.0 + f)) * u_shadow_texel;
+    vec2 low_weight = 2.0 - f, high_weight = 1.0 + f;
+    float lit = (low_weight.x * low_weight.y * texture(u_shadow_map, vec3(low.x, low.y, p.z)) +
+                 high_weight.x * low_weight.y * texture(u_shadow_map, vec3(high.x, low.y, p.z)) +
+                 low_weight.x * high_weight.y * texture(u_shadow_map, vec3(low.x, high.y, p.z)) +
+                 high_weight.x * high_weight.y * texture(u_shadow_map, vec3(high.x, high.y, p.z))) / 9.0;
 #endif
     float fade = smoothstep(u_shadow_distance * 0.8, u_shadow_distance, distance(v_world, u_camera));
     return mix(lit, 1.0, fade);
