@@ -273,8 +273,8 @@ void RendererCpuWork(benchmark::State& state)
 }
 BENCHMARK(RendererCpuWork)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// The same after an object was shown or hidden, as the town's distance switches do
-// while the car drives: the renderer lists the world again.
+// The same after a block of the town was switched off or on, as the town's distance
+// switches do while the car drives (its decorations, a block at a time).
 void RendererCpuWorkAfterAToggle(benchmark::State& state)
 {
     Gl& g = gl();
@@ -283,19 +283,31 @@ void RendererCpuWorkAfterAToggle(benchmark::State& state)
     Town town;
     if (!loaded(state, town))
         return;
-    GameObject* shown = nullptr;
+    GameObject* block = nullptr;
     town.world.for_each_object([&](GameObject& o) {
-        if (!shown && o.active_in_hierarchy() && o.get_component<MeshRenderer>())
-            shown = &o;
+        if (!block && !o.parent() && o.name == "Enfeites" && !o.children().empty())
+            block = o.children().front().get();
     });
+    if (!block) {
+        state.SkipWithError("the town has no blocks of decorations");
+        return;
+    }
     const QualityPreset& level = QualitySettings::presets()[0];
     g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
     for (auto _ : state) {
         state.PauseTiming();
-        shown->set_active(!shown->active_self());
+        block->set_active(!block->active_self());
         state.ResumeTiming();
         g.renderer->scene().prepare(town.world, width, height, level, ShadowSetting::All);
     }
+    int objects = 0;
+    auto count = [&](auto& self, const GameObject& o) -> void {
+        ++objects;
+        for (const auto& child : o.children())
+            self(self, *child);
+    };
+    count(count, *block);
+    state.counters["objects_switched"] = objects;
 }
 BENCHMARK(RendererCpuWorkAfterAToggle)->Unit(benchmark::kMicrosecond);
 

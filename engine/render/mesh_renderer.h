@@ -24,8 +24,8 @@ struct MaterialSlot {
 class MeshRenderer : public Component {
     AV_COMPONENT(MeshRenderer)
 public:
-    void on_enable() override { scene_membership::changed(); }
-    void on_disable() override { scene_membership::changed(); }
+    void on_enable() override { scene_membership::changed(*this, true); }
+    void on_disable() override { scene_membership::changed(*this, false); }
     Array<MaterialSlot> materials;
     bool cast_shadows = true;
     bool receive_shadows = true;

@@ -66,8 +66,8 @@ constexpr std::array<std::pair<Mesh::Shape, const char*>, 7> enum_names(Mesh::Sh
 class MeshFilter : public Component {
     AV_COMPONENT(MeshFilter)
 public:
-    void on_enable() override { scene_membership::changed(); }
-    void on_disable() override { scene_membership::changed(); }
+    void on_enable() override { scene_membership::changed(*this, true); }
+    void on_disable() override { scene_membership::changed(*this, false); }
     Mesh::Shape mesh = Mesh::Shape::Box;
     std::shared_ptr<const Mesh> custom; // drawn instead of the shape when set
 

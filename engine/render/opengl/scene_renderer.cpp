@@ -12,6 +12,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
+#include <optional>
 #include <typeinfo>
 
 namespace av {
@@ -161,13 +162,15 @@ void SceneRenderer::list(World& world)
     if (&world != m_listed_world)
         m_still = StillObjects{}; // another world's renderers share nothing with these
     m_listed_world = &world;
-    m_listed_revision = scene_membership::revision();
     m_cameras.clear();
     m_lights.clear();
     m_moving.clear();
     std::vector<Drawable> still;
     std::unordered_set<const MeshRenderer*> moved; // of those moved before, the ones still there
+    m_scenes.clear();
     world.for_each_object([&](GameObject& o) {
+        if (!o.parent())
+            m_scenes.insert(o.scene());
         if (!o.active_in_hierarchy())
             return;
         const MeshRenderer* r = nullptr;
@@ -198,6 +201,74 @@ void SceneRenderer::list(World& world)
     });
     m_moved = std::move(moved);
     m_still.rebuild(still);
+}
+
+namespace {
+
+// The drawable on an active object: its first renderer and first mesh filter, both
+// enabled, with a mesh that has triangles.
+std::optional<Drawable> drawable_on(const GameObject& o)
+{
+    if (!o.active_in_hierarchy())
+        return std::nullopt;
+    const MeshRenderer* r = o.get_component<MeshRenderer>();
+    const MeshFilter* f = o.get_component<MeshFilter>();
+    if (!r || !r->enabled() || !f || !f->enabled() || f->mesh_data().indices.empty())
+        return std::nullopt;
+    return Drawable{r, f};
+}
+
+}
+
+// Renderers and mesh filters that began or stopped taking part since the last look
+// are taken in or let go one by one; whatever the log cannot tell (a camera or light,
+// more changes than it holds, an object of a scene not seen before) lists the world
+// again.
+void SceneRenderer::follow_membership(World& world)
+{
+    const unsigned now = scene_membership::revision();
+    if (&world == m_listed_world && now == m_listed_revision)
+        return;
+    std::vector<scene_membership::Change> changes;
+    if (&world != m_listed_world || !scene_membership::changes_since(m_listed_revision, changes) || !take(changes))
+        list(world);
+    m_listed_revision = now;
+}
+
+bool SceneRenderer::take(const std::vector<scene_membership::Change>& changes)
+{
+    // What the last change of each says, and the objects of those taking part: a
+    // component that stopped may be gone, so it is only compared.
+    std::unordered_map<const Component*, bool> last;
+    for (const scene_membership::Change& c : changes)
+        last[c.component] = c.taking_part;
+    std::vector<const GameObject*> objects;
+    for (const auto& [component, taking_part] : last) {
+        if (!taking_part)
+            continue;
+        const GameObject& o = component->game_object();
+        if (!m_scenes.contains(o.scene()))
+            return false;
+        objects.push_back(&o);
+    }
+    auto let_go = [&](const Component* c) {
+        m_still.remove(c);
+        std::erase_if(m_moving, [&](const Drawable& d) { return d.renderer == c || d.filter == c; });
+        m_moved.erase(static_cast<const MeshRenderer*>(c));
+    };
+    for (const auto& entry : last)
+        let_go(entry.first);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (const GameObject* o : objects) {
+        const std::optional<Drawable> d = drawable_on(*o);
+        if (!d)
+            continue;
+        let_go(d->renderer); // held already under its other component
+        let_go(d->filter);
+        m_still.add(*d);
+    }
+    return true;
 }
 
 // The deepest enabled camera (the first among equals) and the first enabled
@@ -325,8 +396,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     s.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
 
     // The camera, and the sky behind it.
-    if (&world != m_listed_world || scene_membership::revision() != m_listed_revision)
-        list(world);
+    follow_membership(world);
     const std::size_t moving = m_moving.size();
     m_still.check(m_moving);
     for (std::size_t i = moving; i < m_moving.size(); ++i)

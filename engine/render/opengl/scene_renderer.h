@@ -10,6 +10,7 @@
 #include "engine/render/opengl/mesh.h"
 #include "engine/render/opengl/still_objects.h"
 #include "engine/render/quality_settings.h"
+#include "engine/render/scene_membership.h"
 #include "engine/render/texture.h"
 
 #include <array>
@@ -31,6 +32,7 @@ class Camera;
 class Component;
 class MeshFilter;
 class MeshRenderer;
+class Scene;
 class World;
 
 struct SceneStats {
@@ -101,6 +103,8 @@ private:
 
     Kind kind_of(const Component& c);
     void list(World& world);
+    void follow_membership(World& world);
+    bool take(const std::vector<scene_membership::Change>& changes);
     void find_camera_and_sun(Camera*& camera, const Light*& sun) const;
     void gather(const FrameSetup& setup);
     void build_batches(std::vector<const DrawItem*>& items, std::vector<Batch>& batches, std::vector<Instance>& instances, bool sort_by_depth);
@@ -128,6 +132,7 @@ private:
     // The world's cameras, directional lights and renderers, as last listed.
     const World* m_listed_world = nullptr;
     unsigned m_listed_revision = 0;
+    std::unordered_set<const Scene*> m_scenes; // of the world's roots
     std::vector<Camera*> m_cameras;
     std::vector<const Light*> m_lights;
     StillObjects m_still;

@@ -3,9 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <unordered_map>
-#include <utility>
 
 namespace av {
 
@@ -38,8 +35,12 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
     m_members.clear();
     m_items.clear();
     m_cells.clear();
+    m_cell_at.clear();
+    m_watched_at.clear();
+    m_member_of.clear();
     m_members.reserve(drawables.size());
     m_items.reserve(drawables.size());
+    m_member_of.reserve(drawables.size() * 2);
 
     // Parents before children: check() carries a parent's move down in one pass. A
     // kept member's chain is carried over as it was; a new one's is taken as it is.
@@ -50,18 +51,11 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
             const std::int32_t parent = w.parent_index >= 0 ? static_cast<std::int32_t>(self(self, w.parent_index)) : -1;
             m_watched.push_back(w);
             m_watched.back().parent_index = parent;
+            m_watched.back().members = 0;
+            m_watched_at[w.object] = static_cast<std::uint32_t>(m_watched.size() - 1);
             now_of_then[static_cast<std::size_t>(then)] = static_cast<std::int32_t>(m_watched.size() - 1);
         }
         return static_cast<std::uint32_t>(now_of_then[static_cast<std::size_t>(then)]);
-    };
-    std::unordered_map<const GameObject*, std::uint32_t> watched_new;
-    auto watch = [&](auto& self, const GameObject& o) -> std::uint32_t {
-        if (auto it = watched_new.find(&o); it != watched_new.end())
-            return it->second;
-        const std::int32_t parent = o.parent() ? static_cast<std::int32_t>(self(self, *o.parent())) : -1;
-        const Transform& t = o.transform;
-        m_watched.push_back({&o, o.parent(), parent, t.local_position(), t.local_rotation(), t.local_scale()});
-        return watched_new[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
     };
     // The members before are in the order of the last listing: each renderer is looked
     // for a little way after the last one found.
@@ -80,43 +74,112 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
         return nullptr;
     };
 
-    std::map<std::pair<int, int>, std::uint32_t> cell_at;
     for (const Drawable& d : drawables) {
-        const MeshRenderer& r = *d.renderer;
         if (const Member* before = described(d)) {
             m_members.push_back(*before);
             m_members.back().watched = keep(keep, static_cast<std::int32_t>(before->watched));
             m_items.push_back(std::move(items_before[static_cast<std::size_t>(before - members_before.data())]));
         } else {
-            Member& m = m_members.emplace_back();
-            m.drawable = d;
-            m.shape = d.filter->mesh;
-            m.custom = d.filter->custom.get();
-            m.material = material_of(r);
-            m.color = m.material ? m.material->color : Vec4(1.0f);
-            m.texture = m.material ? m.material->main_texture.get() : nullptr;
-            m.cast_shadows = r.cast_shadows;
-            m.receive_shadows = r.receive_shadows;
-            m.still = true;
-            m.watched = watch(watch, r.game_object());
-            m_items.push_back(describe(d));
+            describe_new(d);
         }
-        const DrawItem& item = m_items.back();
-        const std::pair<int, int> key{static_cast<int>(std::floor(item.centre.x / cell_size)),
-                                      static_cast<int>(std::floor(item.centre.z / cell_size))};
-        auto [slot, added] = cell_at.try_emplace(key, static_cast<std::uint32_t>(m_cells.size()));
-        if (added)
-            m_cells.emplace_back();
-        Cell& cell = m_cells[slot->second];
-        cell.lo = glm::min(cell.lo, item.centre - Vec3(item.radius));
-        cell.hi = glm::max(cell.hi, item.centre + Vec3(item.radius));
-        cell.members.push_back(static_cast<std::uint32_t>(m_members.size() - 1));
-    }
-    for (Cell& c : m_cells) {
-        c.centre = (c.lo + c.hi) * 0.5f;
-        c.radius = glm::length(c.hi - c.lo) * 0.5f;
+        place_last();
     }
     m_count = m_members.size();
+}
+
+void StillObjects::add(const Drawable& d)
+{
+    describe_new(d);
+    place_last();
+    ++m_count;
+}
+
+void StillObjects::remove(const Component* component)
+{
+    const auto found = m_member_of.find(component);
+    if (found == m_member_of.end())
+        return;
+    let_go(found->second);
+    // What it leaves behind is kept until holes outnumber the members.
+    if (m_members.size() > 2 * m_count + 1024) {
+        std::vector<Drawable> held;
+        held.reserve(m_count);
+        for (const Member& m : m_members)
+            if (m.still)
+                held.push_back(m.drawable);
+        rebuild(held);
+    }
+}
+
+// The object and its parents, as they stand now, in m_watched: those already watched
+// (by a member still held) are shared.
+std::uint32_t StillObjects::watch(const GameObject& o)
+{
+    if (auto it = m_watched_at.find(&o); it != m_watched_at.end() && m_watched[it->second].members > 0)
+        return it->second;
+    const std::int32_t parent = o.parent() ? static_cast<std::int32_t>(watch(*o.parent())) : -1;
+    const Transform& t = o.transform;
+    m_watched.push_back({&o, o.parent(), parent, t.local_position(), t.local_rotation(), t.local_scale(), 0});
+    return m_watched_at[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
+}
+
+void StillObjects::describe_new(const Drawable& d)
+{
+    const MeshRenderer& r = *d.renderer;
+    Member& m = m_members.emplace_back();
+    m.drawable = d;
+    m.shape = d.filter->mesh;
+    m.custom = d.filter->custom.get();
+    m.material = material_of(r);
+    m.color = m.material ? m.material->color : Vec4(1.0f);
+    m.texture = m.material ? m.material->main_texture.get() : nullptr;
+    m.cast_shadows = r.cast_shadows;
+    m.receive_shadows = r.receive_shadows;
+    m.still = true;
+    m.watched = watch(r.game_object());
+    m_items.push_back(describe(d));
+}
+
+// The last member into the cell of the ground under its centre, and into the indexes.
+void StillObjects::place_last()
+{
+    const std::uint32_t index = static_cast<std::uint32_t>(m_members.size() - 1);
+    const Member& m = m_members.back();
+    const DrawItem& item = m_items.back();
+    const std::pair<int, int> key{static_cast<int>(std::floor(item.centre.x / cell_size)),
+                                  static_cast<int>(std::floor(item.centre.z / cell_size))};
+    auto [slot, added] = m_cell_at.try_emplace(key, static_cast<std::uint32_t>(m_cells.size()));
+    if (added)
+        m_cells.emplace_back();
+    Cell& cell = m_cells[slot->second];
+    cell.lo = glm::min(cell.lo, item.centre - Vec3(item.radius));
+    cell.hi = glm::max(cell.hi, item.centre + Vec3(item.radius));
+    cell.centre = (cell.lo + cell.hi) * 0.5f;
+    cell.radius = glm::length(cell.hi - cell.lo) * 0.5f;
+    cell.members.push_back(index);
+    hold_chain(m.watched, 1);
+    m_member_of[m.drawable.renderer] = index;
+    m_member_of[m.drawable.filter] = index;
+}
+
+void StillObjects::hold_chain(std::uint32_t watched, int by)
+{
+    for (std::int32_t w = static_cast<std::int32_t>(watched); w >= 0; w = m_watched[static_cast<std::size_t>(w)].parent_index)
+        m_watched[static_cast<std::size_t>(w)].members += static_cast<std::uint32_t>(by);
+}
+
+// A member no longer held: its object and parents are no longer looked at for it.
+void StillObjects::let_go(std::uint32_t index)
+{
+    Member& m = m_members[index];
+    if (!m.still)
+        return;
+    m.still = false;
+    m_items[index] = DrawItem{}; // lets go of its mesh and texture
+    hold_chain(m.watched, -1);
+    m_member_of.erase(m.drawable.renderer);
+    m_member_of.erase(m.drawable.filter);
+    --m_count;
 }
 
 bool StillObjects::unchanged(const Member& m) const
@@ -137,17 +200,16 @@ void StillObjects::check(std::vector<Drawable>& moved)
     m_moved.resize(m_watched.size());
     for (std::size_t i = 0; i < m_watched.size(); ++i) {
         const Watched& w = m_watched[i];
-        m_moved[i] = (w.parent_index >= 0 && m_moved[static_cast<std::size_t>(w.parent_index)]) ||
-                     w.object->parent() != w.parent || !same_place(w.object->transform, w.position, w.rotation, w.scale);
+        m_moved[i] = w.members > 0 &&
+                     ((w.parent_index >= 0 && m_moved[static_cast<std::size_t>(w.parent_index)]) ||
+                      w.object->parent() != w.parent || !same_place(w.object->transform, w.position, w.rotation, w.scale));
     }
     for (std::size_t i = 0; i < m_members.size(); ++i) {
-        Member& m = m_members[i];
+        const Member& m = m_members[i];
         if (!m.still || unchanged(m))
             continue;
-        m.still = false;
-        m_items[i] = DrawItem{}; // lets go of its mesh and texture
         moved.push_back(m.drawable);
-        --m_count;
+        let_go(static_cast<std::uint32_t>(i));
     }
 }
 

@@ -3,11 +3,15 @@
 // ground, so that a frame culls cells and computes nothing for what has not moved.
 // Each frame compares every one with how it was described (its object's and parents'
 // local transforms, its mesh, material and shadow flags); one that changed leaves for
-// good, to be drawn from then on as a moving one.
+// good, to be drawn from then on as a moving one. Renderers that begin or stop taking
+// part come and go one by one, without the others being described again.
 #include "engine/render/opengl/draw_item.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace av {
@@ -19,6 +23,11 @@ public:
     // Holds these renderers from now on: the ones held before keep their description,
     // the others are described as their objects stand now.
     void rebuild(const std::vector<Drawable>& drawables);
+    // Takes in one more, described as its object stands now.
+    void add(const Drawable& d);
+    // Lets go of the one drawn with this renderer or mesh filter, if held (the
+    // component may be gone: it is only compared).
+    void remove(const Component* component);
     // Those that changed since they were described leave, appended to `moved`.
     void check(std::vector<Drawable>& moved);
     // Appends the ones seen in `view` or casting into it, placed.
@@ -34,6 +43,7 @@ private:
         Vec3 position;
         Quat rotation;
         Vec3 scale;
+        std::uint32_t members; // held under it, or by it; none: the object may be gone
     };
     struct Member {
         Drawable drawable;
@@ -54,12 +64,20 @@ private:
     };
 
     bool unchanged(const Member& m) const;
+    std::uint32_t watch(const GameObject& o);
+    void describe_new(const Drawable& d);
+    void place_last();
+    void hold_chain(std::uint32_t watched, int by);
+    void let_go(std::uint32_t member);
 
     std::vector<Watched> m_watched;
     std::vector<std::uint8_t> m_moved; // per watched object, this frame
     std::vector<Member> m_members;
     std::vector<DrawItem> m_items; // each member's, kept apart so that check() reads less
     std::vector<Cell> m_cells;
+    std::map<std::pair<int, int>, std::uint32_t> m_cell_at;
+    std::unordered_map<const GameObject*, std::uint32_t> m_watched_at;
+    std::unordered_map<const void*, std::uint32_t> m_member_of; // by renderer and by filter
     std::size_t m_count = 0;
 };
 

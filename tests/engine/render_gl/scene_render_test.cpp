@@ -74,6 +74,44 @@ TEST_F(SceneRender, ObjectsMadeOrDestroyedLaterShowAtOnce)
     EXPECT_LT(gone.r, gone.b) << "destroyed";
 }
 
+// The town's distance switches turn whole blocks off and on as the car drives, and
+// the renderer takes their objects out and in one by one. Whatever it keeps between
+// switches (a block off, a box destroyed and another made, a box moving off, a
+// renderer switched alone, many more switches than there are objects) it draws what
+// a renderer that lists the world anew draws.
+TEST_F(SceneRender, ObjectsSwitchedOffAndOnAgainAndAgainDrawAsListedAnew)
+{
+    camera_looking({0, 1, -6}, {0, 1, 0});
+    sun({50, 30, 0});
+    shape("Chao", Mesh::Shape::Plane, {0, 0, 0}, {20, 1, 20}, grey);
+    GameObject& block = make("Quarteirao");
+    std::vector<GameObject*> boxes;
+    auto box_at = [&](int i) {
+        return &shape("Caixa", Mesh::Shape::Box, {-3.9f + 0.2f * static_cast<float>(i), 1.0f, 0.0f}, {0.15f, 2, 0.15f},
+                      i % 3 ? red : grey, &block);
+    };
+    for (int i = 0; i < 40; ++i)
+        boxes.push_back(box_at(i));
+    live(block);
+    for (int round = 0; round < 70; ++round) {
+        block.set_active(round % 2 == 0);
+        const int i = round % 40;
+        world.destroy(*boxes[static_cast<std::size_t>(i)]);
+        world.frame(1.0 / 60.0); // its memory goes, and may serve the next box
+        boxes[static_cast<std::size_t>(i)] = box_at(i);
+        live(*boxes[static_cast<std::size_t>(i)]);
+        Transform& lifted = boxes[static_cast<std::size_t>((i + 7) % 40)]->transform;
+        lifted.set_local_position(lifted.local_position() + Vec3(0, 0.05f, 0));
+        MeshRenderer& alone = *boxes[static_cast<std::size_t>((i + 13) % 40)]->get_component<MeshRenderer>();
+        alone.set_enabled(!alone.enabled());
+        const Picture kept = render();
+        if (round % 10 == 0 || round >= 65) {
+            GlRenderer anew;
+            EXPECT_EQ(differing_pixels(kept, anew.render_picture(world, 320, 180), 0), 0) << "round " << round;
+        }
+    }
+}
+
 // The renderer describes what stands still once; whatever changes afterwards shows in
 // the very next picture, and again when it changes back.
 TEST_F(SceneRender, ChangesToWhatStoodStillShowAtOnce)
