@@ -597,6 +597,16 @@ void World::set_threads(int threads)
 
 int World::threads() const { return m_pool ? m_pool->threads() : 1; }
 
+void World::share_out(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    if (m_pool) {
+        m_pool->run(count, work);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        work(i);
+}
+
 void World::destroy_due()
 {
     const double now = m_time.since_start + time_margin;

@@ -122,6 +122,9 @@ public:
     // every thread count. One by default.
     void set_threads(int threads);
     int threads() const;
+    // For systems: work(i) for each i in [0, count) over the same threads, returning
+    // once all are done. The work on an item must not depend on the others.
+    void share_out(std::size_t count, const std::function<void(std::size_t)>& work);
 
     // --- systems ---
     void add_system(System& system);

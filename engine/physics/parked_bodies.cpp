@@ -12,6 +12,7 @@
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace av {
 
@@ -154,23 +155,51 @@ void PhysicsWorld::Impl::place_parked()
 
 // As Bullet's pairs would give them: a box overlaps a trigger's box if the test,
 // with the box of the one that joined the broadphase first first, says so.
+// The bodies are shared out over the world's threads in runs of this many; each
+// run's overlaps go into a list of its own, sorted, and the lists are merged by
+// twos into parked_now, also over the threads.
 void PhysicsWorld::Impl::parked_overlaps()
 {
+    constexpr std::size_t run = 256;
     trigger_boxes.prepare();
-    std::vector<TriggerPair>& out = dispatcher.box_overlaps;
-    for (const ParkedBody& p : parked) {
-        ColliderRecord* solid = p.body->solids[0];
-        const std::uint64_t joined = p.body->joined;
-        trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
-            ColliderRecord* trigger = e.collider;
-            if (!(joined < trigger->joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
+    const std::size_t runs = (parked.size() + run - 1) / run;
+    if (overlap_runs.size() < runs)
+        overlap_runs.resize(runs);
+    world->share_out(runs, [&](std::size_t r) {
+        std::vector<TriggerPair>& out = overlap_runs[r];
+        out.clear();
+        for (std::size_t i = r * run, end = std::min(parked.size(), i + run); i < end; ++i) {
+            const ParkedBody& p = parked[i];
+            ColliderRecord* solid = p.body->solids[0];
+            const std::uint64_t joined = p.body->joined;
+            trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
+                ColliderRecord* trigger = e.collider;
+                if (!(joined < trigger->joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
+                    return;
+                if (solid->serial < trigger->serial)
+                    out.push_back({solid->serial, trigger->serial, solid, trigger});
+                else
+                    out.push_back({trigger->serial, solid->serial, trigger, solid});
+            });
+        }
+        std::sort(out.begin(), out.end());
+    });
+    if (merge_runs.size() < runs)
+        merge_runs.resize(runs);
+    for (std::size_t width = 1; width < runs; width *= 2)
+        world->share_out((runs + 2 * width - 1) / (2 * width), [&](std::size_t k) {
+            const std::size_t a = 2 * k * width, b = a + width;
+            if (b >= runs)
                 return;
-            if (solid->serial < trigger->serial)
-                out.push_back({solid->serial, trigger->serial, solid, trigger});
-            else
-                out.push_back({trigger->serial, solid->serial, trigger, solid});
+            std::vector<TriggerPair>& merged = merge_runs[a];
+            merged.clear();
+            std::merge(overlap_runs[a].begin(), overlap_runs[a].end(), overlap_runs[b].begin(), overlap_runs[b].end(),
+                       std::back_inserter(merged));
+            overlap_runs[a].swap(merged);
         });
-    }
+    parked_now.clear();
+    if (runs > 0)
+        parked_now.swap(overlap_runs[0]);
 }
 
 // Bullet works a kinematic body's velocity out at each step, from the pose it had at

@@ -298,6 +298,9 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyRecord*> visiting;
     std::vector<detail::BodyRecord*> partners; // in Bullet and met by a kinematic body: free, or with triggers
     std::vector<btVector3> partner_bounds;     // theirs and their triggers', min and max
+    std::vector<std::vector<detail::TriggerPair>> overlap_runs, merge_runs; // see parked_overlaps
+    std::vector<detail::TriggerPair> parked_now; // the parked bodies' overlaps in this step, sorted
+    std::vector<detail::TriggerPair> merge_buffer;
     std::uint64_t stepped = 0; // Bullet steps taken
     // Bullet orders the two sides of a pair by when they joined its broadphase; the
     // same count, kept here, still says it for a body that joins late or never.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace av {
@@ -290,6 +291,11 @@ void PhysicsWorld::Impl::collect_events()
 
     // Triggers: the pairs that ended leave, the pairs that began enter.
     std::sort(trigger_now.begin(), trigger_now.end());
+    if (!parked_now.empty()) {
+        merge_buffer.clear();
+        std::merge(trigger_now.begin(), trigger_now.end(), parked_now.begin(), parked_now.end(), std::back_inserter(merge_buffer));
+        trigger_now.swap(merge_buffer);
+    }
     trigger_now.erase(std::unique(trigger_now.begin(), trigger_now.end(),
                                   [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
                       trigger_now.end());
