@@ -200,6 +200,28 @@ TEST_F(TownFlowTest, TheStreetPropsFollowTheCar)
     EXPECT_TRUE(active(d[1], "Enfeites/Q0_0"));
 }
 
+
+// Past the outer streets the ground ends: a car driven flat out at any edge is held
+// by the wall round it, upright and on the ground, instead of falling off the world.
+TEST_F(TownFlowTest, TheTownsEdgeHoldsACarDrivenAtIt)
+{
+    struct Edge { const char* name; float x, z, heading; };
+    for (const Edge e : {Edge{"north", 50, 900, 0}, Edge{"east", 900, 50, 90}, Edge{"south", 50, -900, 180},
+                         Edge{"west", -900, 50, 270}}) {
+        SCOPED_TRACE(e.name);
+        std::ostringstream script;
+        script << R"({"frame": 3, "click": "Garagem/Começar"})" << '\n'
+               << R"({"frame": 10, "teleport": "Carros/Carro00", "position": [)" << e.x << ", 0.1, " << e.z
+               << R"(], "rotation": [0, )" << e.heading << ", 0]}\n"
+               << R"({"frame": 11, "key_down": "w"})" << '\n';
+        const auto d = run(script.str(), 1200, "1200");
+        const json& p = d.back().object("Carros/Carro00")->at("position");
+        EXPECT_GT(p[1].get<float>(), -0.5f) << p;
+        EXPECT_LT(std::hypot(p[0].get<float>(), p[2].get<float>()), 1050.0f) << p;
+        EXPECT_GT(std::hypot(p[0].get<float>(), p[2].get<float>()), 1000.0f) << "the car reached the wall: " << p;
+    }
+}
+
 // The autopilot's route, followed point by point with the car carried along: each
 // zone shows its button while the car stands in it, and the delivery pays.
 TEST_F(TownFlowTest, TheDemoRouteLeadsIntoTheMailZoneAndOnToItsDestination)

@@ -24,6 +24,7 @@ ASFALTO = material("asfalto", [0.19, 0.19, 0.21], "Streets.")
 FAIXA = material("faixa", [0.92, 0.92, 0.88], "Painted white lines on the streets.")
 CALCADA = material("calcada", [0.66, 0.64, 0.6], "Pavements and kerbs.")
 GRAMA = material("grama", [0.33, 0.52, 0.27], "Grass: the ground between and around the blocks.")
+MURETA = material("mureta", [0.58, 0.57, 0.55], "The concrete wall round the town's ground.")
 GRAMA_PARQUE = material("grama_parque", [0.38, 0.6, 0.3], "The lawns of the parks.")
 TRONCO = material("tronco", [0.4, 0.28, 0.18], "Tree trunks.")
 COPAS = [material("copa%d" % k, c, "Tree crowns.") for k, c in
@@ -133,6 +134,18 @@ def seta(nome, x, z, dx, dz):
     return tracos
 
 
+def muretas(borda):
+    """A wall round the ground's edge, `borda` metres from the middle: past it a car
+    would fall off the world."""
+    altura, espessura = 1.2, 1.0
+    meio = borda - espessura / 2
+    return [solido(malha("Mureta" + lado, "Box", MURETA, [x, altura / 2, z], escala, sombra=False))
+            for lado, x, z, escala in (("N", 0, meio, [2 * borda, altura, espessura]),
+                                       ("S", 0, -meio, [2 * borda, altura, espessura]),
+                                       ("L", meio, 0, [espessura, altura, 2 * borda]),
+                                       ("O", -meio, 0, [espessura, altura, 2 * borda]))]
+
+
 ALCANCE_ENFEITES = 350.0  # metres from the player within which the props are on
 
 
@@ -181,6 +194,7 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
     objetos = [
         {"name": "Ruas", "children": ruas + faixas},
         {"name": "Calcadas", "children": calcadas},
+        {"name": "Muretas", "children": muretas(half + block)},
         {"name": "Quadras", "children": quadras},
         {"name": "Enfeites", "children": props},
     ]
