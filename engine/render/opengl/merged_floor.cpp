@@ -111,7 +111,7 @@ void SceneRenderer::draw_merged(const std::vector<MergedDraw>& draws, bool lit)
     glActiveTexture(GL_TEXTURE0);
     for (const MergedDraw& d : draws) {
         if (lit)
-            use_lit(d.shaded);
+            use_lit(d.shaded, d.texture);
         glBindTexture(GL_TEXTURE_2D, d.texture);
         glVertexAttrib4f(8, d.color.r, d.color.g, d.color.b, d.color.a);
         glVertexAttrib1f(9, d.receive);

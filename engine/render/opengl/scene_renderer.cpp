@@ -55,11 +55,18 @@ Frustum frustum_planes(const Mat4& m)
     return planes;
 }
 
-GlProgram lit_program(Light::Shadows shadows)
+GlProgram lit_program(Light::Shadows shadows, bool textured)
 {
-    const std::string fragment =
-        "#version 330 core\n#define SHADOW_MODE " + std::to_string(static_cast<int>(shadows)) + "\n" + shaders::lit_fragment;
+    const std::string fragment = "#version 330 core\n#define SHADOW_MODE " + std::to_string(static_cast<int>(shadows)) +
+                                 "\n#define TEXTURED " + (textured ? "1" : "0") + "\n" + shaders::lit_fragment;
     return GlProgram(shaders::lit_vertex, fragment.c_str(), "lit");
+}
+
+std::array<GlProgram, 6> lit_programs()
+{
+    return {lit_program(Light::Shadows::None, false), lit_program(Light::Shadows::None, true),
+            lit_program(Light::Shadows::Hard, false), lit_program(Light::Shadows::Hard, true),
+            lit_program(Light::Shadows::Soft, false), lit_program(Light::Shadows::Soft, true)};
 }
 
 }
@@ -78,7 +85,7 @@ struct SceneRenderer::FrameSetup {
 };
 
 SceneRenderer::SceneRenderer()
-    : m_lit{lit_program(Light::Shadows::None), lit_program(Light::Shadows::Hard), lit_program(Light::Shadows::Soft)},
+    : m_lit(lit_programs()),
       m_shadow(shaders::shadow_vertex, shaders::shadow_fragment, "shadow"),
       m_sky(shaders::sky_vertex, shaders::sky_fragment, "sky"), m_setup(std::make_unique<FrameSetup>())
 {
@@ -521,9 +528,14 @@ void SceneRenderer::upload_instances(const std::vector<Instance>& instances)
                  GL_STREAM_DRAW);
 }
 
-void SceneRenderer::use_lit(bool shaded)
+GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured)
 {
-    m_lit[static_cast<std::size_t>(shaded ? m_setup->shadows : Light::Shadows::None)].use();
+    return m_lit[static_cast<std::size_t>(shadows) * 2 + textured];
+}
+
+void SceneRenderer::use_lit(bool shaded, GLuint texture)
+{
+    lit(shaded ? m_setup->shadows : Light::Shadows::None, texture != m_white).use();
 }
 
 void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit)
@@ -531,15 +543,16 @@ void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit
     int program = -1;
     for (const Batch* it_batch = first; it_batch != last; ++it_batch) {
         const Batch& b = *it_batch;
-        if (lit && program != b.sample->shaded) {
-            program = b.sample->shaded;
-            use_lit(b.sample->shaded);
+        const GLuint texture = gpu_texture(*b.sample); // may upload
+        if (const int wanted = b.sample->shaded * 2 + (texture != m_white); lit && program != wanted) {
+            program = wanted;
+            use_lit(b.sample->shaded, texture);
         }
         const GpuMesh& g = gpu_mesh(*b.sample); // may upload, binding its own buffers
         glBindBuffer(GL_ARRAY_BUFFER, m_instance_buffer);
         glBindVertexArray(g.vao);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, gpu_texture(*b.sample));
+        glBindTexture(GL_TEXTURE_2D, texture);
         // A software renderer shades a draw's vertices into one buffer; draws of a few
         // tens of thousands of vertices reuse theirs instead of mapping fresh memory
         // each frame.
@@ -608,10 +621,12 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    // Items beyond the shadows' reach, or that receive none, draw with the program
-    // that looks nothing up.
-    for (Light::Shadows kind : {Light::Shadows::None, s.shadows}) {
-        GlProgram& lit = m_lit[static_cast<std::size_t>(kind)];
+    // Items beyond the shadows' reach, or that receive none, draw with a program that
+    // looks no shadows up; untextured ones (the white texture) with one that reads no
+    // texture.
+    for (GlProgram* program : {&lit(Light::Shadows::None, false), &lit(Light::Shadows::None, true),
+                               &lit(s.shadows, false), &lit(s.shadows, true)}) {
+        GlProgram& lit = *program;
         lit.use();
         lit.set("u_view_proj", s.view_proj);
         lit.set("u_light_view_proj", s.light_view_proj);

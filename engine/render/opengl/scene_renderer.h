@@ -111,7 +111,8 @@ private:
     GpuMesh& gpu_mesh(const DrawItem& item);
     GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
-    void use_lit(bool shaded);
+    GlProgram& lit(Light::Shadows shadows, bool textured);
+    void use_lit(bool shaded, GLuint texture);
     void draw_batches(const Batch* first, const Batch* last, bool lit);
     void merge(const Batch* first, const Batch* last, const std::vector<Instance>& instances,
                std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices, std::vector<MergedDraw>& draws);
@@ -119,7 +120,7 @@ private:
     void ensure_shadow_map(int size);
     void forget_stale();
 
-    std::array<GlProgram, 3> m_lit; // for no, hard and soft shadows
+    std::array<GlProgram, 6> m_lit; // for no, hard and soft shadows, each without and with a texture
     GlProgram m_shadow, m_sky;
     GLuint m_empty_vao = 0;
     GLuint m_instance_buffer = 0;

@@ -50,9 +50,9 @@ void main()
 }
 )";
 
-// Compiled once for each kind of shadow (SHADOW_MODE 0 none, 1 hard, 2 soft): a
-// software renderer runs both sides of a branch, so a mode's lookups cost only where
-// it is compiled in.
+// Compiled once for each kind of shadow (SHADOW_MODE 0 none, 1 hard, 2 soft) and
+// without and with a texture (TEXTURED 0 or 1): a software renderer runs both sides of
+// a branch, so lookups cost only where they are compiled in.
 inline constexpr const char* lit_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -113,7 +113,11 @@ float sun_visibility(float along_sun)
 
 void main()
 {
+#if TEXTURED
     vec4 tex = texture(u_texture, v_uv);
+#else
+    const vec4 tex = vec4(1.0); // the white texture's, without the lookup
+#endif
     // Vertex colours keep their own colour where their alpha is 0 (glass, tyres, lamps)
     // and take the material's where it is 1 (paint).
     vec3 base = mix(v_color.rgb, v_color.rgb * v_material.rgb * tex.rgb, v_color.a);
