@@ -173,7 +173,7 @@ void SceneRenderer::list(World& world)
     m_lights.clear();
     m_moving.clear();
     std::vector<Drawable> still;
-    std::unordered_set<const MeshRenderer*> moved; // of those moved before, the ones still there
+    std::unordered_set<const Component*> moved; // of those moved before, the ones still there
     m_scenes.clear();
     world.for_each_object([&](GameObject& o) {
         if (!o.parent())
@@ -261,7 +261,7 @@ bool SceneRenderer::take(const std::vector<scene_membership::Change>& changes)
     auto let_go = [&](const Component* c) {
         m_still.remove(c);
         std::erase_if(m_moving, [&](const Drawable& d) { return d.renderer == c || d.filter == c; });
-        m_moved.erase(static_cast<const MeshRenderer*>(c));
+        m_moved.erase(c);
     };
     for (const auto& entry : last)
         let_go(entry.first);

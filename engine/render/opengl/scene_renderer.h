@@ -138,7 +138,7 @@ private:
     std::vector<const Light*> m_lights;
     StillObjects m_still;
     std::vector<Drawable> m_moving;
-    std::unordered_set<const MeshRenderer*> m_moved; // once moved, drawn as moving ones
+    std::unordered_set<const Component*> m_moved; // renderers once moved, drawn as moving ones
     std::vector<DrawItem> m_items;
     std::vector<const DrawItem*> m_visible, m_casters;
     std::vector<Batch> m_batches, m_shadow_batches; // opaque batches first, then transparent ones

@@ -77,7 +77,7 @@ private:
     std::vector<Cell> m_cells;
     std::map<std::pair<int, int>, std::uint32_t> m_cell_at;
     std::unordered_map<const GameObject*, std::uint32_t> m_watched_at;
-    std::unordered_map<const void*, std::uint32_t> m_member_of; // by renderer and by filter
+    std::unordered_map<const Component*, std::uint32_t> m_member_of; // by renderer and by filter
     std::size_t m_count = 0;
 };
 
