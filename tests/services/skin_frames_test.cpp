@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -60,13 +61,23 @@ protected:
         GlTest::TearDown();
     }
 
-    // One frame as the window runs it; its length in milliseconds.
+    // One frame as the window runs it; its length in milliseconds. Also the game
+    // thread's own processor time in it, in `cpu_ms`: what a busy machine's other work
+    // does not lengthen (the software renderer's drawing threads are not in it).
     double frame()
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ms();
         tick();
         picture = render(640, 360);
+        cpu_ms.push_back(thread_cpu_ms() - cpu_start);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    static double thread_cpu_ms()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     }
     // The car's colour in the last picture, below the address field: 1 green, 2 blue, 0
     // neither (the bare paint is white).
@@ -88,6 +99,7 @@ protected:
     InputField* input = nullptr;
     URL_texture* skin = nullptr;
     Picture picture;
+    std::vector<double> cpu_ms;
 };
 
 TEST_F(SkinFramesTest, AFourThousandPixelSkinArrivesWithoutALongFrameAndTheLastSkinShowsUntilItIsUp)
@@ -106,6 +118,7 @@ TEST_F(SkinFramesTest, AFourThousandPixelSkinArrivesWithoutALongFrameAndTheLastS
         before.push_back(frame());
 
     click(server.url("/files/azul.png"));
+    const std::size_t cpu_from_click = cpu_ms.size();
     std::vector<double> after, going_up; // from the click; once the skin is applied
     int frames_applied_not_shown = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -131,14 +144,17 @@ TEST_F(SkinFramesTest, AFourThousandPixelSkinArrivesWithoutALongFrameAndTheLastS
     const double longest_before = *std::max_element(before.begin(), before.end());
     const double longest_after = *std::max_element(after.begin(), after.end());
     const double longest_going_up = *std::max_element(going_up.begin(), going_up.end());
+    const double longest_cpu = *std::max_element(cpu_ms.begin() + static_cast<std::ptrdiff_t>(cpu_from_click), cpu_ms.end());
     std::sort(after.begin(), after.end());
     std::cout << "4096 x 4096 skin, frames of 640 x 360: longest " << longest_after << " ms of " << after.size()
               << " from the click (median " << after[after.size() / 2] << " ms), longest " << longest_going_up
               << " ms of the " << going_up.size() << " once it was applied; longest before the click "
-              << longest_before << " ms\n";
+              << longest_before << " ms; the game thread's processor time, longest from the click: " << longest_cpu
+              << " ms\n";
     RecordProperty("longest_frame_ms", std::to_string(longest_after));
     RecordProperty("longest_frame_going_up_ms", std::to_string(longest_going_up));
     RecordProperty("longest_frame_before_ms", std::to_string(longest_before));
+    RecordProperty("longest_game_thread_cpu_ms", std::to_string(longest_cpu));
 }
 
 }
