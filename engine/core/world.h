@@ -111,7 +111,8 @@ public:
     // --- moves of watched objects (Transform::watch_moves) ---
     void note_moved(GameObject& object); // from any thread
     // The objects listed since the last take, into `moved` (its old contents dropped),
-    // in no particular order and some more than once.
+    // in no particular order and some more than once. The physics takes them at each
+    // step; others who keep world poses compare Transform::world_stamp() instead.
     void take_moved(std::vector<ObjectId>& moved);
 
     // --- threads ---
