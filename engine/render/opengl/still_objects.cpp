@@ -2,7 +2,6 @@
 #include "engine/render/mesh_renderer.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace av {
 
@@ -14,49 +13,23 @@ constexpr float cell_size = 64.0f;
 
 const Material* material_of(const MeshRenderer& r) { return r.materials.empty() ? nullptr : r.materials.front().in_use(); }
 
-// Bit for bit: cheaper than float by float, and a NaN that stays is no change.
-bool same_place(const Transform& t, const Vec3& position, const Quat& rotation, const Vec3& scale)
-{
-    return std::memcmp(&t.local_position(), &position, sizeof position) == 0 &&
-           std::memcmp(&t.local_rotation(), &rotation, sizeof rotation) == 0 &&
-           std::memcmp(&t.local_scale(), &scale, sizeof scale) == 0;
 }
 
-}
-
-// A renderer listed again keeps its description and the places of its object and
-// parents as they were then, so that check() finds whatever changed in between.
+// A renderer listed again keeps its description and its object's world stamp as
+// they were then, so that check() finds whatever changed in between.
 void StillObjects::rebuild(const std::vector<Drawable>& drawables)
 {
-    std::vector<Watched> watched_before = std::move(m_watched);
     std::vector<Member> members_before = std::move(m_members);
     std::vector<DrawItem> items_before = std::move(m_items);
-    m_watched.clear();
     m_members.clear();
     m_items.clear();
     m_cells.clear();
     m_cell_at.clear();
-    m_watched_at.clear();
     m_member_of.clear();
     m_members.reserve(drawables.size());
     m_items.reserve(drawables.size());
     m_member_of.reserve(drawables.size() * 2);
 
-    // Parents before children: check() carries a parent's move down in one pass. A
-    // kept member's chain is carried over as it was; a new one's is taken as it is.
-    std::vector<std::int32_t> now_of_then(watched_before.size(), -1);
-    auto keep = [&](auto& self, std::int32_t then) -> std::uint32_t {
-        if (now_of_then[static_cast<std::size_t>(then)] < 0) {
-            const Watched& w = watched_before[static_cast<std::size_t>(then)];
-            const std::int32_t parent = w.parent_index >= 0 ? static_cast<std::int32_t>(self(self, w.parent_index)) : -1;
-            m_watched.push_back(w);
-            m_watched.back().parent_index = parent;
-            m_watched.back().members = 0;
-            m_watched_at[w.object] = static_cast<std::uint32_t>(m_watched.size() - 1);
-            now_of_then[static_cast<std::size_t>(then)] = static_cast<std::int32_t>(m_watched.size() - 1);
-        }
-        return static_cast<std::uint32_t>(now_of_then[static_cast<std::size_t>(then)]);
-    };
     // The members before are in the order of the last listing: each renderer is looked
     // for a little way after the last one found.
     std::size_t next = 0;
@@ -77,7 +50,6 @@ void StillObjects::rebuild(const std::vector<Drawable>& drawables)
     for (const Drawable& d : drawables) {
         if (const Member* before = described(d)) {
             m_members.push_back(*before);
-            m_members.back().watched = keep(keep, static_cast<std::int32_t>(before->watched));
             m_items.push_back(std::move(items_before[static_cast<std::size_t>(before - members_before.data())]));
         } else {
             describe_new(d);
@@ -111,18 +83,6 @@ void StillObjects::remove(const Component* component)
     }
 }
 
-// The object and its parents, as they stand now, in m_watched: those already watched
-// (by a member still held) are shared.
-std::uint32_t StillObjects::watch(const GameObject& o)
-{
-    if (auto it = m_watched_at.find(&o); it != m_watched_at.end() && m_watched[it->second].members > 0)
-        return it->second;
-    const std::int32_t parent = o.parent() ? static_cast<std::int32_t>(watch(*o.parent())) : -1;
-    const Transform& t = o.transform;
-    m_watched.push_back({&o, o.parent(), parent, t.local_position(), t.local_rotation(), t.local_scale(), 0});
-    return m_watched_at[&o] = static_cast<std::uint32_t>(m_watched.size() - 1);
-}
-
 void StillObjects::describe_new(const Drawable& d)
 {
     const MeshRenderer& r = *d.renderer;
@@ -136,7 +96,7 @@ void StillObjects::describe_new(const Drawable& d)
     m.cast_shadows = r.cast_shadows;
     m.receive_shadows = r.receive_shadows;
     m.still = true;
-    m.watched = watch(r.game_object());
+    m.stamp = r.transform().world_stamp();
     m_items.push_back(describe(d));
 }
 
@@ -157,18 +117,11 @@ void StillObjects::place_last()
     cell.centre = (cell.lo + cell.hi) * 0.5f;
     cell.radius = glm::length(cell.hi - cell.lo) * 0.5f;
     cell.members.push_back(index);
-    hold_chain(m.watched, 1);
     m_member_of[m.drawable.renderer] = index;
     m_member_of[m.drawable.filter] = index;
 }
 
-void StillObjects::hold_chain(std::uint32_t watched, int by)
-{
-    for (std::int32_t w = static_cast<std::int32_t>(watched); w >= 0; w = m_watched[static_cast<std::size_t>(w)].parent_index)
-        m_watched[static_cast<std::size_t>(w)].members += static_cast<std::uint32_t>(by);
-}
-
-// A member no longer held: its object and parents are no longer looked at for it.
+// A member no longer held: its renderer is no longer looked at.
 void StillObjects::let_go(std::uint32_t index)
 {
     Member& m = m_members[index];
@@ -176,7 +129,6 @@ void StillObjects::let_go(std::uint32_t index)
         return;
     m.still = false;
     m_items[index] = DrawItem{}; // lets go of its mesh and texture
-    hold_chain(m.watched, -1);
     m_member_of.erase(m.drawable.renderer);
     m_member_of.erase(m.drawable.filter);
     --m_count;
@@ -186,7 +138,7 @@ bool StillObjects::unchanged(const Member& m) const
 {
     const MeshRenderer& r = *m.drawable.renderer;
     const MeshFilter& f = *m.drawable.filter;
-    if (m_moved[m.watched] || f.mesh != m.shape || f.custom.get() != m.custom || r.cast_shadows != m.cast_shadows ||
+    if (r.transform().world_stamp() != m.stamp || f.mesh != m.shape || f.custom.get() != m.custom || r.cast_shadows != m.cast_shadows ||
         r.receive_shadows != m.receive_shadows)
         return false;
     const Material* material = material_of(r);
@@ -197,13 +149,6 @@ bool StillObjects::unchanged(const Member& m) const
 
 void StillObjects::check(std::vector<Drawable>& moved)
 {
-    m_moved.resize(m_watched.size());
-    for (std::size_t i = 0; i < m_watched.size(); ++i) {
-        const Watched& w = m_watched[i];
-        m_moved[i] = w.members > 0 &&
-                     ((w.parent_index >= 0 && m_moved[static_cast<std::size_t>(w.parent_index)]) ||
-                      w.object->parent() != w.parent || !same_place(w.object->transform, w.position, w.rotation, w.scale));
-    }
     for (std::size_t i = 0; i < m_members.size(); ++i) {
         const Member& m = m_members[i];
         if (!m.still || unchanged(m))

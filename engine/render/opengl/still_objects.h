@@ -1,8 +1,9 @@
 #pragma once
 // The renderers that stand still, described once and kept in square cells of the
 // ground, so that a frame culls cells and computes nothing for what has not moved.
-// Each frame compares every one with how it was described (its object's and parents'
-// local transforms, its mesh, material and shadow flags); one that changed leaves for
+// Each frame compares every one with how it was described (its object's world stamp,
+// which moves with it, its parents and its place among them; its mesh, material and
+// shadow flags); one that changed leaves for
 // good, to be drawn from then on as a moving one. Renderers that begin or stop taking
 // part come and go one by one, without the others being described again.
 #include "engine/render/opengl/draw_item.h"
@@ -35,19 +36,9 @@ public:
     std::size_t size() const { return m_count; }
 
 private:
-    // An object that a member hangs from (or is), as it stood.
-    struct Watched {
-        const GameObject* object;
-        const GameObject* parent;
-        std::int32_t parent_index; // into m_watched, before this one; -1 at a root
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-        std::uint32_t members; // held under it, or by it; none: the object may be gone
-    };
     struct Member {
         Drawable drawable;
-        std::uint32_t watched;
+        std::uint32_t stamp; // its object's world stamp, as described
         Mesh::Shape shape;
         const Mesh* custom;
         const Material* material;
@@ -64,19 +55,14 @@ private:
     };
 
     bool unchanged(const Member& m) const;
-    std::uint32_t watch(const GameObject& o);
     void describe_new(const Drawable& d);
     void place_last();
-    void hold_chain(std::uint32_t watched, int by);
     void let_go(std::uint32_t member);
 
-    std::vector<Watched> m_watched;
-    std::vector<std::uint8_t> m_moved; // per watched object, this frame
     std::vector<Member> m_members;
     std::vector<DrawItem> m_items; // each member's, kept apart so that check() reads less
     std::vector<Cell> m_cells;
     std::map<std::pair<int, int>, std::uint32_t> m_cell_at;
-    std::unordered_map<const GameObject*, std::uint32_t> m_watched_at;
     std::unordered_map<const Component*, std::uint32_t> m_member_of; // by renderer and by filter
     std::size_t m_count = 0;
 };
