@@ -245,9 +245,9 @@ def hud_trabalhos(pagamentos):
             "type": "Contagem", "NumeroContador": 1000, "Botao": "HUD/Contagem/Pronto",
             "TextoContador": "HUD/Contagem/Numero"}], "children": [
             # "Prepare-se..." while the count runs; then the hint, on a panel that covers
-            # the count's last word.
+            # the count's last word: opaque, or the "1,0" it holds would show through.
             texto("Numero", "Prepare-se...", 24, layout((0.5, 1), (300, 34), (0, -44), pivot=(0.5, 1))),
-            painel("Pronto", layout((0.5, 1), (540, 36), (0, -44), pivot=(0.5, 1)), [0.08, 0.1, 0.14, 0.9], [
+            painel("Pronto", layout((0.5, 1), (540, 36), (0, -44), pivot=(0.5, 1)), [0.08, 0.1, 0.14, 1], [
                 texto("Dica", "Dirija até uma vaga amarela para trabalhar", 20, cheio(), cor=[1, 0.9, 0.5])],
                    active=False)]},
     ]
