@@ -150,7 +150,7 @@ struct BodyRecord {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderRecord*> solids;
     std::vector<ColliderRecord*> triggers;
-    Chain chain;
+    std::uint32_t stamp = 0; // the object's world stamp as last taken into Bullet
     btVector3 velocity_before{0, 0, 0};
     bool refused = false; // see refuse_pose
     std::size_t index = 0; // in Impl::bodies

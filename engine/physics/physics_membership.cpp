@@ -414,7 +414,7 @@ bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
 
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
-    b.chain.capture(o, nullptr);
+    b.stamp = o.transform.world_stamp();
     if (first || kind_changed || b.kinematic) {
         const Vec3 v = first && !b.kinematic ? rb.m_velocity : Vec3(0.0f);
         const Vec3 w = first && !b.kinematic ? rb.m_angular_velocity : Vec3(0.0f);

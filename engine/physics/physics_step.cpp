@@ -148,7 +148,8 @@ void PhysicsWorld::Impl::sync_body(BodyRecord& b)
         return;
     }
     const GameObject& o = rb.game_object();
-    if (b.chain.matches(o, nullptr))
+    const std::uint32_t stamp = o.transform.world_stamp();
+    if (stamp == b.stamp)
         return;
     const Vec3 scale = o.transform.lossy_scale();
     const btTransform pose = world_pose(o);
@@ -185,7 +186,7 @@ void PhysicsWorld::Impl::sync_body(BodyRecord& b)
     }
     for (ColliderRecord* t : b.triggers)
         t->object->setWorldTransform(pose * t->local);
-    b.chain.capture(o, nullptr);
+    b.stamp = stamp;
 }
 
 void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
@@ -246,7 +247,7 @@ void PhysicsWorld::Impl::write_back()
         const btTransform& pose = b->body->getWorldTransform();
         GameObject& o = b->rigidbody->game_object();
         o.transform.set_position_and_rotation(to_vec(pose.getOrigin()), to_quat(pose.getRotation()));
-        b->chain.capture(o, nullptr);
+        b->stamp = o.transform.world_stamp();
         for (ColliderRecord* t : b->triggers)
             t->object->setWorldTransform(pose * t->local);
     }
