@@ -74,20 +74,23 @@ struct Town {
         world.bring_to_life(camera);
         for (int i = 0; i < 60; ++i) // the cars under way
             world.frame(frame_seconds);
+        constexpr int ui_layer = 5;
+        world.for_each_object([&](GameObject& o) {
+            if (!o.parent() && o.layer == ui_layer && o.active_self())
+                hud.push_back(&o);
+        });
     }
 
-    // The interface: the roots on the scenes' "UI" layer.
+    // The interface as the player driving sees it: the roots on the scenes' "UI" layer
+    // that the dealer's start button left on (the driving HUD, not the dealer's own).
     void show_hud(bool on)
     {
-        constexpr int ui_layer = 5;
-        std::vector<GameObject*> roots;
-        world.for_each_object([&](GameObject& o) {
-            if (!o.parent() && o.layer == ui_layer)
-                roots.push_back(&o);
-        });
-        for (GameObject* o : roots)
+        for (GameObject* o : hud)
             o->set_active(on);
     }
+
+private:
+    std::vector<GameObject*> hud;
 };
 
 using Clock = std::chrono::steady_clock;
