@@ -10,15 +10,21 @@
 namespace av {
 
 // --- the object table ---
+// In pages of a fixed size, so that a growing table neither moves its slots nor
+// holds twice the room it needs, as a vector would while it doubles.
 namespace object_table {
 namespace {
 struct Slot {
     GameObject* object = nullptr;
     std::uint32_t generation = 1;
 };
+constexpr std::uint32_t page_bits = 12;
+constexpr std::uint32_t page_size = 1u << page_bits;
 struct Table {
-    std::vector<Slot> slots;
+    std::vector<std::unique_ptr<Slot[]>> pages;
+    std::uint32_t used = 0; // slots handed out so far
     std::vector<std::uint32_t> free;
+    Slot& at(std::uint32_t slot) { return pages[slot >> page_bits][slot & (page_size - 1)]; }
 };
 Table& table()
 {
@@ -35,29 +41,32 @@ ObjectId add(GameObject* object)
         slot = t.free.back();
         t.free.pop_back();
     } else {
-        slot = static_cast<std::uint32_t>(t.slots.size());
-        t.slots.push_back({});
+        slot = t.used++;
+        if ((slot >> page_bits) == t.pages.size())
+            t.pages.push_back(std::make_unique<Slot[]>(page_size));
     }
-    t.slots[slot].object = object;
-    return {slot, t.slots[slot].generation};
+    Slot& s = t.at(slot);
+    s.object = object;
+    return {slot, s.generation};
 }
 
 void remove(ObjectId id)
 {
     Table& t = table();
-    if (id.slot >= t.slots.size() || t.slots[id.slot].generation != id.generation)
+    if (id.slot >= t.used || t.at(id.slot).generation != id.generation)
         return;
-    t.slots[id.slot].object = nullptr;
-    ++t.slots[id.slot].generation;
+    Slot& s = t.at(id.slot);
+    s.object = nullptr;
+    ++s.generation;
     t.free.push_back(id.slot);
 }
 
 GameObject* lookup(ObjectId id)
 {
     Table& t = table();
-    if (id.slot >= t.slots.size())
+    if (id.slot >= t.used)
         return nullptr;
-    const Slot& s = t.slots[id.slot];
+    const Slot& s = t.at(id.slot);
     return s.generation == id.generation ? s.object : nullptr;
 }
 }
@@ -79,7 +88,7 @@ template <class T> bool accepted(const Transform& t, const T& value, const char*
 template <class T> bool same_bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 }
 
-Transform* Transform::parent() const { return m_owner->parent() ? &m_owner->parent()->transform : nullptr; }
+Transform* Transform::parent() const { return game_object().parent() ? &game_object().parent()->transform : nullptr; }
 
 void Transform::set_local_position(const Vec3& position)
 {
@@ -111,8 +120,8 @@ void Transform::mark_stale()
         return;
     m_stale = true;
     if (m_watchers)
-        World::current().note_moved(*m_owner);
-    for (auto& child : m_owner->children())
+        World::current().note_moved(game_object());
+    for (auto& child : game_object().children())
         child->transform.mark_stale();
 }
 
@@ -133,7 +142,7 @@ Quat Transform::computed_rotation() const
 
 // Only an object with children keeps its world values, and none is kept while
 // updates run on several threads.
-bool Transform::keeps_values() const { return m_owner->child_count() != 0 && !s_concurrent_reads; }
+bool Transform::keeps_values() const { return game_object().child_count() != 0 && !s_concurrent_reads; }
 
 void Transform::refresh() const
 {
@@ -179,7 +188,7 @@ std::uint32_t Transform::world_stamp() const
 {
     if (!m_stale)
         return m_stamp;
-    if (m_owner->child_count() != 0) {
+    if (game_object().child_count() != 0) {
         refresh();
     } else {
         if (const Transform* p = parent())
@@ -257,9 +266,8 @@ Vec3 Transform::inverse_transform_point(const Vec3& world_point) const
 }
 
 // --- GameObject ---
-GameObject::GameObject(std::string object_name) : name(std::move(object_name))
+GameObject::GameObject(InternedString object_name) : name(object_name)
 {
-    transform.m_owner = this;
     m_id = object_table::add(this);
 }
 
@@ -292,7 +300,7 @@ GameObject& GameObject::root()
 
 std::string GameObject::path() const
 {
-    return m_parent ? m_parent->path() + "/" + name : name;
+    return m_parent ? m_parent->path() + "/" + name : name.str();
 }
 
 bool GameObject::is_ancestor_of(const GameObject& other) const

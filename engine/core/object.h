@@ -2,8 +2,10 @@
 // The object model: scene objects with a transform and components, and the
 // component base with its fixed set of hooks.
 #include "engine/core/handle.h"
+#include "engine/core/interned_string.h"
 #include "engine/math/math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,7 +40,7 @@ enum class Space { Self, World };
 // physics, the renderer) whether it moved since they looked.
 class Transform {
 public:
-    GameObject& game_object() const { return *m_owner; }
+    GameObject& game_object() const;
     Transform* parent() const;
 
     const Vec3& local_position() const { return m_local_position; }
@@ -95,7 +97,6 @@ private:
     Mat4 computed_matrix() const;
     Quat computed_rotation() const;
 
-    GameObject* m_owner = nullptr;
     Vec3 m_local_position{0.0f};
     Quat m_local_rotation = identity_rotation;
     Vec3 m_local_scale{1.0f};
@@ -126,17 +127,17 @@ enum Hook : unsigned {
 
 class GameObject {
 public:
-    explicit GameObject(std::string name = "GameObject");
+    explicit GameObject(InternedString name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
     static const char* type_name() { return "GameObject"; }
 
-    std::string name;
-    std::string tag = "Untagged";
-    int layer = 0;
+    InternedString name;
+    InternedString tag = "Untagged";
     Transform transform;
+    int layer = 0;
 
     ObjectId id() const { return m_id; }
     bool active_self() const { return m_active_self; }
@@ -173,16 +174,27 @@ private:
     friend class Transform;
     template <class F> void for_each_in_children(bool include_inactive, F&& f) const;
 
+    // In this order the record has no holes: a town has tens of thousands.
+    bool m_active_self = true;
+    bool m_active_in_hierarchy = false;
+    bool m_alive = false;
+    bool m_destroy_requested = false;
     ObjectId m_id;
     Scene* m_scene = nullptr;
     GameObject* m_parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
-    bool m_active_self = true;
-    bool m_active_in_hierarchy = false;
-    bool m_alive = false;
-    bool m_destroy_requested = false;
 };
+
+// A transform is always its object's member, at the same place in it.
+inline GameObject& Transform::game_object() const
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t at = offsetof(GameObject, transform);
+#pragma GCC diagnostic pop
+    return *reinterpret_cast<GameObject*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - at);
+}
 
 class Component {
 public:
