@@ -1,6 +1,7 @@
 #include "engine/ui/widgets.h"
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
+#include "engine/ui/pointer_target.h"
 
 #include <cmath>
 
@@ -24,8 +25,20 @@ void Button::on_enable() { m_enabled_frame = time().frame; }
 
 void Button::update()
 {
-    if (!key.empty() && m_enabled_frame != time().frame && keyboard().key_down(key))
+    if (!key.empty() && m_enabled_frame != time().frame && keyboard().key_down(key) && reachable())
         click();
+}
+
+// The key presses the button as the pointer would at its middle: not through a veil
+// or a panel drawn over it. The layout is the reference window's, so that whether a
+// key reaches a button does not hang on the window's size (and headless runs, which
+// have none, agree with the game in a window). A button outside the interface's
+// layout has nothing drawn over it.
+bool Button::reachable()
+{
+    const std::vector<UiElement> elements = layout_ui(world(), 1280.0f, 720.0f);
+    const UiElement* own = find_element(elements, game_object());
+    return !own || pointer_target(elements, own->rect.center()).widget == this;
 }
 
 void Image::set_fill_amount(float amount) { m_fill_amount = std::isnan(amount) ? 0.0f : clamp01(amount); }

@@ -17,7 +17,7 @@ public:
     bool interactable = true;
     ClickEvent on_click;
     // A key of the keyboard (a name such as "escape") that clicks the button when it
-    // goes down; empty: none.
+    // goes down, where the pointer could press it; empty: none.
     std::string key;
 
     // A click by the player, however it comes (the pointer, the button's key, the
@@ -32,6 +32,8 @@ public:
     void update() override;
 
 private:
+    bool reachable();
+
     // The frame the button last came on: a key that went down before the frame
     // began was pressed while the button was not there.
     unsigned long long m_enabled_frame = 0;

@@ -15,7 +15,7 @@ bool active(const nlohmann::json& dump, const std::string& path)
     return o && (*o)["active_in_hierarchy"].get<bool>();
 }
 
-TEST(KeyList, F1ShowsAndHidesTheKeysOnTheMenuTheGaragesThePaintShopAndTheDealer)
+TEST(KeyList, F1ShowsAndHidesTheKeysOnTheMenuTheGaragesThePaintShopAndTheDealerAndEscapeClosesThem)
 {
     TempDir dir;
     const auto script = dir.file("f1.jsonl", "{\"frame\": 3, \"key_held\": \"f1\"}\n{\"frame\": 6, \"key_held\": \"f1\"}\n");
@@ -38,6 +38,18 @@ TEST(KeyList, F1ShowsAndHidesTheKeysOnTheMenuTheGaragesThePaintShopAndTheDealer)
         EXPECT_TRUE(active(dumps[1], c.list)) << "shown by F1";
         EXPECT_FALSE(active(dumps[2], c.list)) << "and hidden by F1 again";
     }
+
+    // Escape over the dealer closes the list; the screen's own Escape button, under the
+    // list's veil, stays as it is and the player is still at the dealer.
+    const auto escape = dir.file("esc.jsonl", "{\"frame\": 3, \"key_held\": \"f1\"}\n{\"frame\": 6, \"key_held\": \"escape\"}\n");
+    const auto escaped = dir.file("esc.json");
+    const RunResult e = run_avenida("run cidade --frames 8 --script " + escape.string() + " --prefs " +
+                                    dir.file("p.db").string() + " --dump " + escaped.string() + " --log " +
+                                    dir.file("log.txt").string());
+    ASSERT_EQ(e.exit_code, 0) << e.output;
+    const nlohmann::json at_dealer = nlohmann::json::parse(read_file(escaped))["dumps"].back();
+    EXPECT_FALSE(active(at_dealer, "Garagem/ListaDeTeclas/Painel")) << "closed by Escape";
+    EXPECT_TRUE(active(at_dealer, "Garagem/Voltar")) << "still at the dealer";
 
     const auto drive = dir.file("dirigir.jsonl", "{\"frame\": 3, \"click\": \"Garagem/Começar\"}\n"
                                                  "{\"frame\": 30, \"key_held\": \"f1\"}\n");

@@ -98,12 +98,13 @@ TEST_F(UiInputTest, TheTopmostWidgetTakesThePress)
     label.add_component<Text>().text = "OK";
     label.add_component<Image>().color = Vec4(1, 1, 1, 0.2f); // even with a backdrop of its own
     int covered = 0;
-    button_at("Coberto", {800, 400}, &covered);
+    button_at("Coberto", {800, 400}, &covered).key = "k"; // nor does the button's key reach it
     widget_at("Painel", {800, 400}, {400, 200}).add_component<Image>().color = Vec4(0, 0, 0, 0.8f);
     start();
     click({320, 200});
     click({300, 400});
     click({800, 400});
+    world.keyboard().press("k");
     tick();
     EXPECT_EQ(above, 1);
     EXPECT_EQ(below, 0);

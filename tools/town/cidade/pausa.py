@@ -70,8 +70,9 @@ def _principal():
     ])
 
 
-def _controles(fechar, rotulo_fechar):
-    """The page of the keys and the gamepad's buttons; `fechar` is what its button calls."""
+def _controles(fechar, rotulo_fechar, tecla=None):
+    """The page of the keys and the gamepad's buttons; `fechar` is what its button calls
+    and `tecla` a key that presses it too."""
     def coluna(nome, titulo, linhas, x):
         return {"name": nome, "components": [layout((0.5, 1), (360, 380), (x, -80), pivot=(0.5, 1))], "children": [
             texto("Titulo", titulo, 22, layout((0.5, 1), (360, 30), (0, 0), pivot=(0.5, 1), alinhamento="MiddleLeft")),
@@ -82,20 +83,21 @@ def _controles(fechar, rotulo_fechar):
         coluna("Teclado", "Teclado", TECLADO, -195),
         coluna("Controle", "Controle (gamepad)", CONTROLE, 195),
         botao("Voltar", rotulo_fechar, layout((0.5, 0), (300, 50), (0, 24), pivot=(0.5, 0)), BOTAO, [fechar],
-              tamanho=22),
+              tamanho=22, tecla=tecla),
     ], active=False)
 
 
 def lista_de_teclas():
     """The template `lista_de_teclas`: the same page for the screens without a pause (the
-    menu, the dealer, the paint shop), shown and hidden by F1, with a hint in a corner."""
+    menu, the dealer, the paint shop), shown and hidden by F1, with a hint in a corner.
+    Escape closes it too: its veil keeps the key off the screen's own Escape button."""
     return {"object": {"name": "ListaDeTeclas", "layer": "UI", "components": [
         {"type": "Canvas", "sort_order": 60}, cheio(),
         {"type": "ListaDeTeclas", "Painel": "ListaDeTeclas/Painel"}], "children": [
         painel("Dica", layout((1, 0), (150, 28), (-10, 10), pivot=(1, 0)), [0.07, 0.09, 0.13, 0.75],
                [texto("Rotulo", "F1: controles", 16, cor=[0.9, 0.92, 0.95])]),
         painel("Painel", cheio(), [0.02, 0.03, 0.05, 0.6],
-               [dict(_controles(("ListaDeTeclas", "ListaDeTeclas", "Fechar"), "Fechar (F1)"), active=True)],
+               [dict(_controles(("ListaDeTeclas", "ListaDeTeclas", "Fechar"), "Fechar (F1)", "escape"), active=True)],
                active=False)]}}
 
 
