@@ -1,13 +1,33 @@
 #include "engine/core/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace av {
 
 namespace {
 // Items handed out at a time: few enough to share uneven work out, many enough
-// that the counter is not fought over.
-constexpr std::size_t run_length = 16;
+// that the counter is not fought over. A loop of few items (each a run of work
+// of its own, often) gets runs short enough for every thread to take some.
+constexpr std::size_t longest_run = 16;
+constexpr std::size_t runs_a_thread = 4;
+// How long a thread stays awake waiting for a loop, or for the others to finish one.
+constexpr auto awake_wait = std::chrono::microseconds(200);
+
+// Spins until done() or the awake wait is over; whether done() became true.
+template <class Done> bool wait_awake(Done&& done)
+{
+    const auto until = std::chrono::steady_clock::now() + awake_wait;
+    for (int i = 0;; ++i) {
+        if (done())
+            return true;
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
 }
 
 WorkerPool::WorkerPool(int threads)
@@ -31,7 +51,7 @@ int WorkerPool::machine_threads() { return std::max(1, static_cast<int>(std::thr
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work)
 {
-    if (m_workers.empty() || count <= run_length) {
+    if (m_workers.empty() || count <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);
         return;
@@ -40,24 +60,27 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
         std::lock_guard lock(m_mutex);
         m_work = &work;
         m_count = count;
+        m_run = std::clamp<std::size_t>(count / (runs_a_thread * static_cast<std::size_t>(threads())), 1, longest_run);
         m_next = 0;
         m_busy = static_cast<int>(m_workers.size());
-        ++m_generation;
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     take_items();
-    std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [&] { return m_busy == 0; });
+    if (!wait_awake([&] { return m_busy.load(std::memory_order_acquire) == 0; })) {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_busy.load(std::memory_order_acquire) == 0; });
+    }
     m_work = nullptr;
 }
 
 void WorkerPool::take_items()
 {
     for (;;) {
-        const std::size_t begin = m_next.fetch_add(run_length, std::memory_order_relaxed);
+        const std::size_t begin = m_next.fetch_add(m_run, std::memory_order_relaxed);
         if (begin >= m_count)
             return;
-        for (std::size_t i = begin, end = std::min(begin + run_length, m_count); i < end; ++i)
+        for (std::size_t i = begin, end = std::min(begin + m_run, m_count); i < end; ++i)
             (*m_work)(i);
     }
 }
@@ -66,17 +89,23 @@ void WorkerPool::serve()
 {
     unsigned long seen = 0;
     for (;;) {
-        {
+        const auto ready = [&] { return m_stopping || m_generation.load(std::memory_order_acquire) != seen; };
+        if (!wait_awake(ready)) {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-            if (m_stopping)
-                return;
-            seen = m_generation;
+            m_wake.wait(lock, ready);
+        }
+        if (m_stopping)
+            return;
+        {
+            // The loop's fields were written under the lock.
+            std::lock_guard lock(m_mutex);
+            seen = m_generation.load(std::memory_order_relaxed);
         }
         take_items();
-        std::lock_guard lock(m_mutex);
-        if (--m_busy == 0)
+        if (m_busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard lock(m_mutex);
             m_done.notify_one();
+        }
     }
 }
 

@@ -4,6 +4,10 @@
 // thread at all. Items are handed out in small runs from a shared counter: which
 // thread does which item varies from run to run, so the work on an item must not
 // depend on the others; whoever asked puts the results together in item order.
+//
+// A frame asks for several loops in a row, a few hundred microseconds apart: a
+// worker that finished one waits for the next awake for a while before it sleeps,
+// since waking a sleeping thread takes longer than many a loop's items.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -37,10 +41,11 @@ private:
     std::condition_variable m_wake, m_done;
     const std::function<void(std::size_t)>* m_work = nullptr;
     std::size_t m_count = 0;
+    std::size_t m_run = 1; // items taken at a time
     std::atomic<std::size_t> m_next{0};
-    int m_busy = 0;                 // workers still on the current run
-    unsigned long m_generation = 0; // of runs, so that a worker takes each run once
-    bool m_stopping = false;
+    std::atomic<int> m_busy{0};                 // workers still on the current loop
+    std::atomic<unsigned long> m_generation{0}; // of loops, so that a worker takes each loop once
+    std::atomic<bool> m_stopping{false};
 };
 
 }

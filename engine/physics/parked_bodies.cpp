@@ -79,9 +79,11 @@ void PhysicsWorld::Impl::update_parked(BodyRecord& b)
     box_bounds(p.box, p.min, p.max);
 }
 
+bool PhysicsWorld::Impl::is_partner(const BodyRecord& b) { return b.in_world && (!b.kinematic || !b.triggers.empty()); }
+
 void PhysicsWorld::Impl::add_partner(BodyRecord& b)
 {
-    if (b.in_world && (!b.kinematic || !b.triggers.empty()))
+    if (is_partner(b))
         partners.push_back(&b);
 }
 

@@ -51,6 +51,7 @@ inline btTransform collider_pose(const Collider& c)
 // does not join) until its transform is finite again. The first refusal of a
 // record is logged (refused keeps that), the next after it was finite once more.
 bool refuse_pose(bool& refused, const GameObject& o, const btTransform& pose, const Vec3& scale);
+bool finite_pose(const btTransform& pose, const Vec3& scale);
 
 // Broadphase groups. A pair is kept when each one's group is in the other's mask.
 enum Group : int {
@@ -315,6 +316,16 @@ struct PhysicsWorld::Impl {
     std::vector<detail::ColliderRecord*> touched; // colliders whose setters were called since the last sync
     std::vector<ObjectId> moved;                  // the sync's scratch lists
     std::vector<detail::ColliderRecord*> due;
+    // A run of bodies synced on one thread (see sync_bodies): how many moves reached
+    // Bullet, the bodies left to the pass in the bodies' order (to sync there, or only
+    // to list as partners) and their colliders that may have changed.
+    static constexpr std::size_t body_run = 64;
+    struct BodyRun {
+        std::size_t synced = 0;
+        std::vector<std::pair<detail::BodyRecord*, bool>> later; // the body, whether it is still to sync
+        std::vector<detail::ColliderRecord*> due;
+    };
+    std::vector<BodyRun> body_runs;
     bool bodies_dirty = false;
     std::uint64_t next_serial = 1;
     float step_delta = 0.02f;
@@ -357,6 +368,7 @@ struct PhysicsWorld::Impl {
     void park(detail::BodyRecord& b);
     void unpark(detail::BodyRecord& b);
     void update_parked(detail::BodyRecord& b);
+    static bool is_partner(const detail::BodyRecord& b);
     void add_partner(detail::BodyRecord& b);
     void place_parked();
     void parked_overlaps();
@@ -365,7 +377,10 @@ struct PhysicsWorld::Impl {
     // --- the step (physics_step.cpp) ---
     void step(float dt);
     void sync_scene();
-    void sync_body(detail::BodyRecord& b);
+    void sync_bodies();
+    enum class BodySync { Unmoved, Moved, Later };
+    BodySync sync_body(detail::BodyRecord& b, bool alone);
+    static bool collider_unchanged(const detail::ColliderRecord& c);
     void sync_collider(detail::ColliderRecord& c);
     void write_back();
     void collect_events();

@@ -10,12 +10,17 @@ namespace av {
 
 using namespace detail;
 
-bool detail::refuse_pose(bool& refused, const GameObject& o, const btTransform& pose, const Vec3& scale)
+bool detail::finite_pose(const btTransform& pose, const Vec3& scale)
 {
     const btVector3& p = pose.getOrigin();
     const btMatrix3x3& r = pose.getBasis();
-    const bool finite = is_finite(scale) && is_finite(to_vec(p)) && is_finite(to_vec(r[0])) && is_finite(to_vec(r[1])) &&
-                        is_finite(to_vec(r[2]));
+    return is_finite(scale) && is_finite(to_vec(p)) && is_finite(to_vec(r[0])) && is_finite(to_vec(r[1])) &&
+           is_finite(to_vec(r[2]));
+}
+
+bool detail::refuse_pose(bool& refused, const GameObject& o, const btTransform& pose, const Vec3& scale)
+{
+    const bool finite = finite_pose(pose, scale);
     if (!finite && !refused)
         log::write("Physics: " + o.path() + ": a pose that is not finite stays out of the physics");
     refused = !finite;

@@ -91,18 +91,15 @@ void PhysicsWorld::Impl::sync_scene()
     unposed.clear();
     bodies_dirty |= std::exchange(bodies_unposed, false);
     flush();
-    for (auto& b : bodies) {
-        sync_body(*b);
-        add_partner(*b);
-    }
-    // The colliders that may have moved or changed: the bodies' own, the static ones
-    // whose objects the world lists as moved and those whose setters were called. A
-    // static collider that nothing moved is not looked at. They go in the colliders'
-    // order, as a walk over all of them would take them.
+    sync_bodies();
+    // The colliders that may have moved or changed: the bodies' own that sync_bodies
+    // did not find unchanged, the static ones whose objects the world lists as moved
+    // and those whose setters were called. A static collider that nothing moved is
+    // not looked at. They go in the colliders' order, as a walk over all of them
+    // would take them.
     due.clear();
-    for (auto& b : bodies)
-        for (auto* list : {&b->solids, &b->triggers})
-            due.insert(due.end(), list->begin(), list->end());
+    for (std::size_t r = 0, runs = (bodies.size() + body_run - 1) / body_run; r < runs; ++r)
+        due.insert(due.end(), body_runs[r].due.begin(), body_runs[r].due.end());
     world->take_moved(moved);
     for (ObjectId id : moved)
         if (GameObject* o = object_table::lookup(id)) {
@@ -137,25 +134,70 @@ void PhysicsWorld::Impl::sync_scene()
     }
 }
 
-void PhysicsWorld::Impl::sync_body(BodyRecord& b)
+// The bodies' moves, shared out over the world's threads in runs of body_run
+// bodies, each run's leftovers then taken in the bodies' order: the same syncs, logs
+// and partners as one pass over the bodies would give. The bodies' colliders that
+// their syncs will find unchanged are told there too, and left out of the due list.
+void PhysicsWorld::Impl::sync_bodies()
+{
+    const std::size_t runs = (bodies.size() + body_run - 1) / body_run;
+    if (body_runs.size() < runs)
+        body_runs.resize(runs);
+    world->share_out(runs, [&](std::size_t r) {
+        BodyRun& out = body_runs[r];
+        out.synced = 0;
+        out.later.clear();
+        out.due.clear();
+        for (std::size_t i = r * body_run, end = std::min(bodies.size(), i + body_run); i < end; ++i) {
+            BodyRecord& b = *bodies[i];
+            const BodySync s = sync_body(b, true);
+            out.synced += s == BodySync::Moved;
+            if (s == BodySync::Later || is_partner(b))
+                out.later.emplace_back(&b, s == BodySync::Later);
+            for (auto* list : {&b.solids, &b.triggers})
+                for (ColliderRecord* c : *list)
+                    if (s == BodySync::Later || !collider_unchanged(*c))
+                        out.due.push_back(c);
+        }
+    });
+    for (std::size_t r = 0; r < runs; ++r) {
+        synced += body_runs[r].synced;
+        for (auto [b, sync] : body_runs[r].later) {
+            if (sync)
+                synced += sync_body(*b, false) == BodySync::Moved;
+            add_partner(*b);
+        }
+    }
+}
+
+// Takes a body's move into Bullet. Alone, beside other bodies' syncs on other
+// threads, it touches nothing but the body's own records, and leaves the body to a
+// later call (Later) where it would touch more: a rebuild, a log line, the world
+// values of the object's ancestors, which its world stamp brings up to date.
+PhysicsWorld::Impl::BodySync PhysicsWorld::Impl::sync_body(BodyRecord& b, bool alone)
 {
     if (b.rebuild)
-        return;
+        return BodySync::Unmoved;
     const Rigidbody& rb = *b.rigidbody;
     if (rb.is_kinematic != b.kinematic || std::max(rb.mass, 1e-4f) != b.mass || rb.drag != b.drag ||
         rb.angular_drag != b.angular_drag || rb.use_gravity != b.gravity) {
+        if (alone)
+            return BodySync::Later;
         mark_rebuild(b); // the rebuild takes the pose as well
-        return;
+        return BodySync::Unmoved;
     }
     const GameObject& o = rb.game_object();
+    if (alone && o.parent())
+        return BodySync::Later;
     const std::uint32_t stamp = o.transform.world_stamp();
     if (stamp == b.stamp)
-        return;
+        return BodySync::Unmoved;
     const Vec3 scale = o.transform.lossy_scale();
     const btTransform pose = world_pose(o);
+    if (alone && !finite_pose(pose, scale))
+        return BodySync::Later;
     if (refuse_pose(b.refused, o, pose, scale))
-        return;
-    ++synced;
+        return BodySync::Unmoved;
     if (scale != b.scale) {
         b.scale = scale;
         for (auto* list : {&b.solids, &b.triggers})
@@ -187,6 +229,19 @@ void PhysicsWorld::Impl::sync_body(BodyRecord& b)
     for (ColliderRecord* t : b.triggers)
         t->object->setWorldTransform(pose * t->local);
     b.stamp = stamp;
+    return BodySync::Moved;
+}
+
+// Whether sync_collider would find nothing to do, and leave everything as it is.
+bool PhysicsWorld::Impl::collider_unchanged(const ColliderRecord& c)
+{
+    if (c.home == Home::Pending)
+        return true;
+    const Collider& col = *c.collider;
+    if (col.is_trigger() != c.trigger)
+        return false;
+    const GameObject* stop = c.body ? &c.body->rigidbody->game_object() : nullptr;
+    return c.chain.matches(col.game_object(), stop) && col.shape_params() == c.params;
 }
 
 void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)

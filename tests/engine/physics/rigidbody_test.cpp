@@ -1,6 +1,8 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include <cmath>
 #include <functional>
+#include <string>
 
 namespace av::test {
 namespace {
@@ -152,6 +154,77 @@ TEST_F(RigidbodyTest, CollidersAddedBelowABodyMoveWithIt)
     EXPECT_EQ(hit.object, &bumper);
     EXPECT_EQ(hit.rigidbody, &car);
     EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+}
+
+
+// The bodies' moves are taken into Bullet on the world's threads, a run of bodies
+// each. Among many cars that drive through volumes: cars under a moving parent, one
+// that breaks down (free) and drives on, two whose poses go out of all measure and
+// come back. Every step hears the same, logs the same and syncs as many at every
+// thread count.
+TEST_F(RigidbodyTest, BodiesSyncTheSameOnEveryThreadCount)
+{
+    const auto drive = [&](int threads) {
+        world.set_threads(threads);
+        log::clear_captured();
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 20; ++i)
+            made.push_back(&box("Zone" + std::to_string(i), {static_cast<float>(i) * 4.0f, 0, 0}, {1, 1, 300}, true).game_object());
+        GameObject& convoy = make("Convoy");
+        GameObject& huge = make("Huge");
+        huge.transform.set_local_scale(Vec3(std::ldexp(1.0f, 100)));
+        live(convoy);
+        live(huge);
+        made.insert(made.end(), {&convoy, &huge});
+        std::vector<Rigidbody*> cars;
+        for (int i = 0; i < 150; ++i) {
+            const bool far = i == 77 || i == 140;
+            GameObject* parent = i % 10 == 3 ? &convoy : far ? &huge : nullptr;
+            GameObject& o = make("Car" + std::to_string(i), parent);
+            o.transform.set_local_position({-3.0f, 0, static_cast<float>(i) * 2.0f});
+            if (far)
+                o.transform.set_local_scale(Vec3(std::ldexp(1.0f, -100)));
+            o.add_component<BoxCollider>().set_size({2, 1, 1});
+            Rigidbody& rb = o.add_component<Rigidbody>();
+            rb.is_kinematic = true;
+            o.add_component<Listener>();
+            live(o);
+            if (!parent)
+                made.push_back(&o);
+            cars.push_back(&rb);
+        }
+        Lines log;
+        for (int t = 0; t < 60; ++t) {
+            for (std::size_t i = 0; i < cars.size(); ++i)
+                if (i % 4 != 0)
+                    cars[i]->transform().translate({0.3f + 0.01f * static_cast<float>(i % 7), 0, 0}, Space::World);
+            convoy.transform.translate({0, 0, 0.05f});
+            if (t == 20)
+                cars[41]->set_kinematic(false);
+            if (t == 40)
+                cars[41]->set_kinematic(true);
+            if (t == 30 || t == 35)
+                for (int i : {140, 77})
+                    cars[i]->transform().set_local_position({0, t == 30 ? std::ldexp(1.0f, 30) : 0.0f, 0});
+            tick();
+            for (const std::string& line : heard())
+                log.push_back(std::to_string(t) + " " + line);
+            log.push_back(std::to_string(t) + " synced " + std::to_string(physics.stats().synced_last_step));
+        }
+        log.insert(log.end(), log_lines().begin(), log_lines().end());
+        for (GameObject* o : made)
+            world.destroy(*o);
+        tick(2);
+        heard();
+        return log;
+    };
+    const Lines one = drive(1);
+    const auto at = [&](const std::string& line) { return std::find(one.begin(), one.end(), line) - one.begin(); };
+    EXPECT_LT(at("Physics: Huge/Car77: a pose that is not finite stays out of the physics"),
+              at("Physics: Huge/Car140: a pose that is not finite stays out of the physics"));
+    EXPECT_GT(std::count_if(one.begin(), one.end(), [](const std::string& l) { return l.find("enter Zone") != std::string::npos; }), 100);
+    for (int threads : {2, 4, 8})
+        EXPECT_EQ(drive(threads), one) << threads << " threads";
 }
 
 }
