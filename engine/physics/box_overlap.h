@@ -20,5 +20,9 @@ bool single_box(const btCollisionShape* shape, const btTransform& world, SideBox
 // crossings of their edges, as Bullet's box-box test weighs them. The first axis
 // that separates them decides, so the order of the two can matter at a touch.
 bool boxes_overlap(const SideBox& a, const SideBox& b);
+// The same test weighing every axis in full. boxes_overlap gives its answer, to the
+// rounding, with fewer products where a is on the world's axes, as a district's
+// volume is, and fewer still where b also stands upright, as a car does.
+bool boxes_overlap_by_all_axes(const SideBox& a, const SideBox& b);
 
 }

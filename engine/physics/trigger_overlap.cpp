@@ -2,6 +2,9 @@
 // get instead of Bullet's contact algorithms.
 #include "engine/physics/physics_impl.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace av {
 
 using namespace detail;
@@ -56,41 +59,34 @@ bool detail::single_box(const btCollisionShape* shape, const btTransform& world,
     return true;
 }
 
-// Whether two boxes overlap: no separating axis among the boxes' faces and the
-// crossings of their edges, as Bullet's box-box test weighs them. The first axis
-// that separates them decides.
-bool detail::boxes_overlap(const SideBox& a, const SideBox& b)
+namespace {
+// The separating axes, from r[i][j], the cosine of a's axis i and b's axis j, and
+// t, the centres' offset on a's axes; unrolled, for it runs for every car and
+// trigger they stand in at every step. The first axis that separates them decides.
+bool no_separating_axis(const btScalar (&r)[3][3], const btScalar (&t)[3], const btVector3& ha, const btVector3& hb)
 {
-    const btMatrix3x3& ra = a.pose.getBasis();
-    const btMatrix3x3& rb = b.pose.getBasis();
-    const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
-    // r[i][j]: a's axis i against b's axis j; t: the centres' offset on a's axes,
-    // tb on b's.
-    btScalar r[3][3], q[3][3];
-    btVector3 t, tb;
-    for (int i = 0; i < 3; ++i) {
-        const btVector3 ai = ra.getColumn(i);
-        t[i] = ai.dot(d);
-        for (int j = 0; j < 3; ++j) {
-            r[i][j] = ai.dot(rb.getColumn(j));
+    btScalar q[3][3], tb[3]; // tb: the offset on b's axes
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
             q[i][j] = btFabs(r[i][j]);
-        }
-    }
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         tb[i] = t[0] * r[0][i] + t[1] * r[1][i] + t[2] * r[2][i];
-    const btVector3& ha = a.half;
-    const btVector3& hb = b.half;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         if (!(btFabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]) < 0))
             return false;
         if (!(btFabs(tb[i]) - (hb[i] + ha[0] * q[0][i] + ha[1] * q[1][i] + ha[2] * q[2][i]) < 0))
             return false;
     }
-    constexpr int next[3] = {1, 2, 0}, after[3] = {2, 0, 1};
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        const int i1 = next[i], i2 = after[i];
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
-            const int j1 = next[j], j2 = after[j];
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
             // The axis a_i x b_j: none when the edges are parallel. Its length only
             // scales the gap, so the gap's sign is taken unscaled.
             if (!(1 - r[i][j] * r[i][j] > 0))
@@ -102,6 +98,96 @@ bool detail::boxes_overlap(const SideBox& a, const SideBox& b)
         }
     }
     return true;
+}
+
+// Whether every value is finite: a sum is finite only if each term is (one that
+// overflows says no, which only costs the shortcut).
+bool finite(std::initializer_list<const btVector3*> vectors)
+{
+    btScalar sum = 0;
+    for (const btVector3* v : vectors)
+        sum += v->x() + v->y() + v->z();
+    return std::isfinite(sum);
+}
+
+// Whether a basis is the world's axes, its entries exactly 1 and 0 (of either sign).
+bool level(const btMatrix3x3& m)
+{
+    return m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 &&
+           m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 1;
+}
+
+// Whether a basis only turns about the world's up: its middle row and column exactly
+// those of the world's axes, as a car standing on level ground has it.
+bool upright(const btMatrix3x3& m) { return m[1][1] == 1 && m[0][1] == 0 && m[2][1] == 0 && m[1][0] == 0 && m[1][2] == 0; }
+
+// no_separating_axis for a box on the world's axes (a) and an upright box (b, its
+// basis r), all values finite: the same sums term by term, less the terms that are a
+// finite value times an exact 0, which leave a sum as it is (but for the sign of a
+// zero, which no test tells apart), and with the products by an exact 1 taken as
+// the value. The faces of b along up and of a along up weigh the same sum, and the
+// crossing of the two ups is no axis (1 - 1 * 1 is 0).
+bool upright_in_level(const btMatrix3x3& r, const btVector3& t, const btVector3& ha, const btVector3& hb)
+{
+    const btScalar q00 = btFabs(r[0][0]), q02 = btFabs(r[0][2]), q20 = btFabs(r[2][0]), q22 = btFabs(r[2][2]);
+    const auto apart = [](btScalar offset, btScalar reach) { return !(btFabs(offset) - reach < 0); };
+    // The faces: a's, then b's across.
+    if (apart(t[0], ha[0] + hb[0] * q00 + hb[2] * q02) || apart(t[1], ha[1] + hb[1]) ||
+        apart(t[2], ha[2] + hb[0] * q20 + hb[2] * q22) ||
+        apart(t[0] * r[0][0] + t[2] * r[2][0], hb[0] + ha[0] * q00 + ha[2] * q20) ||
+        apart(t[0] * r[0][2] + t[2] * r[2][2], hb[2] + ha[0] * q02 + ha[2] * q22))
+        return false;
+    // The crossings of an up with a level edge of the other box.
+    if (apart(t[2], ha[2] + hb[2] * q00 + hb[0] * q02) || apart(t[0], ha[0] + hb[2] * q20 + hb[0] * q22) ||
+        apart(t[0] * r[2][0] - t[2] * r[0][0], ha[2] * q00 + ha[0] * q20 + hb[2]) ||
+        apart(t[0] * r[2][2] - t[2] * r[0][2], ha[2] * q02 + ha[0] * q22 + hb[0]))
+        return false;
+    // The crossings of two level edges, where they are not parallel.
+    const auto crossing = [&](btScalar cosine, btScalar offset, btScalar reach) {
+        return 1 - cosine * cosine > 0 && apart(offset, reach);
+    };
+    return !(crossing(r[0][0], t[1] * r[2][0], ha[1] * q20 + hb[1] * q02) ||
+             crossing(r[0][2], t[1] * r[2][2], ha[1] * q22 + hb[1] * q00) ||
+             crossing(r[2][0], t[1] * r[0][0], ha[1] * q00 + hb[1] * q22) ||
+             crossing(r[2][2], t[1] * r[0][2], ha[1] * q02 + hb[1] * q20));
+}
+}
+
+bool detail::boxes_overlap(const SideBox& a, const SideBox& b)
+{
+    const btMatrix3x3& ra = a.pose.getBasis();
+    const btMatrix3x3& rb = b.pose.getBasis();
+    const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
+    if (!(level(ra) && finite({&d, &rb[0], &rb[1], &rb[2], &a.half, &b.half})))
+        return boxes_overlap_by_all_axes(a, b);
+    // A box on the world's axes, such as a district's volume: each product with one
+    // of its axes takes one entry times 1 and adds the others times 0, which gives
+    // that entry exactly, but for the sign of a zero, which no test tells apart (they
+    // weigh magnitudes, and a zero term leaves a sum alone).
+    if (upright(rb))
+        return upright_in_level(rb, d, a.half, b.half);
+    btScalar r[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        t[i] = d[i];
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = rb[i][j];
+    }
+    return no_separating_axis(r, t, a.half, b.half);
+}
+
+bool detail::boxes_overlap_by_all_axes(const SideBox& a, const SideBox& b)
+{
+    const btMatrix3x3& ra = a.pose.getBasis();
+    const btMatrix3x3& rb = b.pose.getBasis();
+    const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
+    btScalar r[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = ra.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = ai.dot(rb.getColumn(j));
+    }
+    return no_separating_axis(r, t, a.half, b.half);
 }
 
 namespace {
