@@ -29,9 +29,9 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
-out vec4 v_material;
-out vec4 v_light;
-out float v_receive;
+flat out vec4 v_material; // the same over a whole instance: not interpolated
+out vec3 v_light;
+flat out float v_receive;
 
 void main()
 {
@@ -45,7 +45,9 @@ void main()
     v_material = i_color;
     v_receive = i_receive;
     // Looked up a little off the surface, along its normal: no self-shadowing acne.
-    v_light = u_light_view_proj * vec4(world.xyz + n * u_normal_bias, 1.0);
+    // The sun's view is orthographic (w is 1): its texture coordinates and depth
+    // are linear over a triangle.
+    v_light = (u_light_view_proj * vec4(world.xyz + n * u_normal_bias, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * world;
 }
 )";
@@ -58,9 +60,9 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
-in vec4 v_material;
-in vec4 v_light;
-in float v_receive;
+flat in vec4 v_material;
+in vec3 v_light; // where the point lies in the shadow map, and its depth there
+flat in float v_receive;
 
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
@@ -84,7 +86,7 @@ float sun_visibility(float along_sun)
 #else
     if (v_receive < 0.5 || along_sun <= 0.0)
         return 1.0;
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+    vec3 p = v_light;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
 #if SHADOW_MODE == 1
@@ -127,11 +129,17 @@ void main()
     float along_sun = dot(n, u_to_sun);
     float sun = max(along_sun, 0.0) * sun_visibility(along_sun);
     vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
-    vec3 to_eye = normalize(u_camera - v_world);
-    float shine = pow(max(dot(n, normalize(u_to_sun + to_eye)), 0.0), 60.0) * 0.18 * sun;
+    vec3 eye = u_camera - v_world;
+    float eye_distance = length(eye);
+    vec3 to_eye = eye / eye_distance;
+    // The highlight's power of 60 by squaring (60 = 32 + 16 + 8 + 4): a software
+    // renderer works out pow() as an exp2 of a log2, each a long polynomial.
+    float h = max(dot(n, normalize(u_to_sun + to_eye)), 0.0);
+    float h4 = (h * h) * (h * h), h8 = h4 * h4, h16 = h8 * h8;
+    float shine = h16 * h16 * h16 * h8 * h4 * 0.18 * sun;
     vec3 color = base * (ambient + u_sun_color * sun) + u_sun_color * shine;
 
-    float fog = clamp((distance(v_world, u_camera) - u_fog_start) / max(u_fog_end - u_fog_start, 1e-3), 0.0, 1.0);
+    float fog = clamp((eye_distance - u_fog_start) / max(u_fog_end - u_fog_start, 1e-3), 0.0, 1.0);
     color = mix(color, u_fog_color, fog * fog);
     o_color = vec4(color, alpha);
 }
@@ -158,18 +166,18 @@ void main() {}
 // The sky: a gradient from the camera's background colour overhead to a pale
 // horizon, and a glow round the sun, at the far plane behind everything.
 inline constexpr const char* sky_vertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+out vec4 v_far; // the far plane's point behind the pixel, before its division by w
 void main()
 {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    v_ndc = p;
+    v_far = u_inverse_view_proj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* sky_fragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_proj;
+in vec4 v_far;
 uniform vec3 u_camera;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
@@ -179,12 +187,14 @@ uniform vec3 u_sun_color;
 out vec4 o_color;
 void main()
 {
-    vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_camera);
+    vec3 dir = normalize(v_far.xyz / v_far.w - u_camera);
     vec3 color = dir.y >= 0.0 ? mix(u_horizon, u_zenith, pow(dir.y, 0.55))
                               : mix(u_horizon, u_ground, clamp(-dir.y * 6.0, 0.0, 1.0));
-    float toward_sun = max(dot(dir, u_to_sun), 0.0);
-    color += u_sun_color * (pow(toward_sun, 900.0) * 1.5 + pow(toward_sun, 12.0) * 0.18);
+    // The sun's powers by squaring (900 = 512 + 256 + 128 + 4), not pow()'s exp2 of a log2.
+    float t = max(dot(dir, u_to_sun), 0.0);
+    float t4 = (t * t) * (t * t), t8 = t4 * t4, t16 = t8 * t8, t32 = t16 * t16, t64 = t32 * t32;
+    float t128 = t64 * t64, t256 = t128 * t128, t512 = t256 * t256;
+    color += u_sun_color * (t512 * t256 * t128 * t4 * 1.5 + t8 * t4 * 0.18);
     o_color = vec4(color, 1.0);
 }
 )";
