@@ -261,6 +261,10 @@ void Mesh::finish()
         index = it->second;
     }
     vertices = std::move(shared);
+    flat = true;
+    for (std::size_t i = 0; flat && i + 2 < indices.size(); i += 3)
+        flat = vertices[indices[i]].normal == vertices[indices[i + 1]].normal &&
+               vertices[indices[i]].normal == vertices[indices[i + 2]].normal;
     if (vertices.empty()) {
         bounds_min = bounds_max = Vec3(0.0f);
         return;

@@ -41,13 +41,17 @@ public:
     Vec3 bounds_max{0.0f};
     // A plainer version drawn instead where the mesh is small on screen.
     std::shared_ptr<const Mesh> distant;
+    // Every triangle's corners share one normal (faces, not a smooth surface): each
+    // face is wholly turned to the sun or away from it.
+    bool flat = false;
 
     static const Mesh& builtin(Shape shape);
 
     // Appends a triangle facing `facing` (the winding follows from it).
     void add_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vec3& facing);
     void add_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d, const Vec3& facing);
-    // Shares the vertices that triangles repeat exactly, and measures the bounds.
+    // Shares the vertices that triangles repeat exactly, measures the bounds and
+    // finds whether the mesh is flat.
     void finish();
 };
 

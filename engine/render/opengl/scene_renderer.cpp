@@ -533,21 +533,32 @@ GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured)
     return m_lit[static_cast<std::size_t>(shadows) * 2 + textured];
 }
 
-void SceneRenderer::use_lit(bool shaded, GLuint texture)
+// Draws with the lit program for the shadows and the texture: items beyond the
+// shadows' reach, or that receive none, with one that looks no shadows up, untextured
+// ones (the white texture) with one that reads no texture. A flat mesh's faces turned
+// away from the sun take no sunlight to shadow: they are drawn apart, with the program
+// that looks none up, sparing their pixels the shadow map's lookups.
+void SceneRenderer::draw_lit(bool shaded, bool flat, GLuint texture, const std::function<void()>& draw)
 {
-    lit(shaded ? m_setup->shadows : Light::Shadows::None, texture != m_white).use();
+    const bool textured = texture != m_white;
+    const bool halves = shaded && flat && m_setup->shadows != Light::Shadows::None;
+    GlProgram& facing = lit(shaded ? m_setup->shadows : Light::Shadows::None, textured);
+    facing.use();
+    facing.set("u_sun_side", halves ? 1.0f : 0.0f);
+    draw();
+    if (halves) {
+        GlProgram& away = lit(Light::Shadows::None, textured);
+        away.use();
+        away.set("u_sun_side", -1.0f);
+        draw();
+    }
 }
 
 void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit)
 {
-    int program = -1;
     for (const Batch* it_batch = first; it_batch != last; ++it_batch) {
         const Batch& b = *it_batch;
         const GLuint texture = gpu_texture(*b.sample); // may upload
-        if (const int wanted = b.sample->shaded * 2 + (texture != m_white); lit && program != wanted) {
-            program = wanted;
-            use_lit(b.sample->shaded, texture);
-        }
         const GpuMesh& g = gpu_mesh(*b.sample); // may upload, binding its own buffers
         glBindBuffer(GL_ARRAY_BUFFER, m_instance_buffer);
         glBindVertexArray(g.vao);
@@ -557,6 +568,7 @@ void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit
         // tens of thousands of vertices reuse theirs instead of mapping fresh memory
         // each frame.
         const std::size_t per_draw = std::max<std::size_t>(1, max_vertices_per_draw / std::max<std::size_t>(g.vertex_count, 1));
+        const auto draw = [&] {
         for (std::size_t done = 0; done < b.count; done += per_draw) {
             const std::size_t base = (b.first + done) * sizeof(Instance);
             auto per_instance = [&](GLuint index, GLint size, std::size_t offset) {
@@ -572,6 +584,11 @@ void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit
             glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(std::min(per_draw, b.count - done)));
         }
+        };
+        if (lit)
+            draw_lit(b.sample->shaded, b.sample->mesh->flat, texture, draw);
+        else
+            draw();
     }
     glBindVertexArray(0);
 }
@@ -621,9 +638,7 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    // Items beyond the shadows' reach, or that receive none, draw with a program that
-    // looks no shadows up; untextured ones (the white texture) with one that reads no
-    // texture.
+    // The frame's view, sun and fog, for every lit program that draw_lit() uses.
     for (GlProgram* program : {&lit(Light::Shadows::None, false), &lit(Light::Shadows::None, true),
                                &lit(s.shadows, false), &lit(s.shadows, true)}) {
         GlProgram& lit = *program;
@@ -641,6 +656,7 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         lit.set("u_fog_color", s.horizon);
         lit.set("u_fog_start", s.far * 0.45f);
         lit.set("u_fog_end", s.far);
+        lit.set("u_sun_side", 0.0f);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_shadow_map);

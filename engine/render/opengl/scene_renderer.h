@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -90,7 +91,7 @@ private:
         GLuint texture;
         Vec4 color;
         float receive;
-        bool shaded;
+        bool shaded, flat;
         std::size_t first; // indices into the merged buffer
         GLsizei count;
     };
@@ -112,7 +113,7 @@ private:
     GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
     GlProgram& lit(Light::Shadows shadows, bool textured);
-    void use_lit(bool shaded, GLuint texture);
+    void draw_lit(bool shaded, bool flat, GLuint texture, const std::function<void()>& draw);
     void draw_batches(const Batch* first, const Batch* last, bool lit);
     void merge(const Batch* first, const Batch* last, const std::vector<Instance>& instances,
                std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices, std::vector<MergedDraw>& draws);

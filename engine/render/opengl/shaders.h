@@ -24,6 +24,8 @@ layout(location = 12) in vec3 i_normal2;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 uniform float u_normal_bias;
+uniform vec3 u_to_sun;
+uniform float u_sun_side; // 1: only the faces turned to the sun, -1: only the others, 0: all
 
 out vec3 v_world;
 out vec3 v_normal;
@@ -49,6 +51,10 @@ void main()
     // are linear over a triangle.
     v_light = (u_light_view_proj * vec4(world.xyz + n * u_normal_bias, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * world;
+    // A flat mesh's faces are drawn in two halves, by which way they face the sun:
+    // the other half's corners go outside the view, and their triangles with them.
+    if (u_sun_side != 0.0 && (dot(n, u_to_sun) > 0.0) != (u_sun_side > 0.0))
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 }
 )";
 
