@@ -323,6 +323,30 @@ TEST_F(SceneRender, SoftShadowsHaveAWiderEdgeThanHardOnes)
     EXPECT_GT(edge_width(ShadowSetting::All), edge_width(ShadowSetting::HardOnly));
 }
 
+// Shapes of flat faces are drawn in two halves where shadows reach them, the faces
+// turned to the sun and the others: every face shows, lit as without shadows where
+// nothing comes between it and the sun.
+TEST_F(SceneRender, FacesTurnedToAndFromTheSunAllShowInTheShadowsReach)
+{
+    camera_looking({-3, 3, -5}, {0, 0.5f, 0});
+    sun({40, -60, 0}); // from the right, over the camera: the tops and the +x and -z sides lit, the -x sides not
+    shape("Cilindro", Mesh::Shape::Cylinder, {0, 0.75f, 0}, {2, 1.5f, 2}, red);
+    shape("Caixa", Mesh::Shape::Box, {3, 0.5f, -2}, {1, 1, 1}, grey);
+    const int w = 320, h = 180;
+    QualitySettings::set_shadows(ShadowSetting::Disable);
+    const Picture plain = render(w, h);
+    QualitySettings::set_shadows(ShadowSetting::All);
+    const Picture shadowed = render(w, h);
+    const Vec3 points[] = {{0, 1.5f, 0}, {-0.7f, 0.75f, -0.7f}, {0.7f, 0.75f, -0.7f}, {-1.0f, 0.75f, 0},
+                           {3, 1, -2}, {3, 0.5f, -2.5f}, {2.5f, 0.5f, -2}};
+    const Vec3 sky = rgb(plain, {2, 2});
+    for (const Vec3& point : points) {
+        const Vec2 at = on_screen(point, w, h);
+        EXPECT_NEAR(brightness(shadowed, at), brightness(plain, at), 0.02f) << point.x << ", " << point.y << ", " << point.z;
+        EXPECT_GT(glm::length(rgb(shadowed, at) - sky), 0.2f) << "a face, not the sky, at " << point.x << ", " << point.z;
+    }
+}
+
 // A small town of boxes: each quality level gives a picture of its own.
 TEST_F(SceneRender, EachQualityLevelLooksDifferent)
 {
