@@ -311,7 +311,7 @@ bool GameObject::is_ancestor_of(const GameObject& other) const
     return false;
 }
 
-static std::unique_ptr<GameObject> take_from(std::vector<std::unique_ptr<GameObject>>& list, GameObject* object)
+static std::unique_ptr<GameObject> take_from(OwnedList<GameObject>& list, GameObject* object)
 {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == object; });
     if (it == list.end())

@@ -3,6 +3,7 @@
 // component base with its fixed set of hooks.
 #include "engine/core/handle.h"
 #include "engine/core/interned_string.h"
+#include "engine/core/owned_list.h"
 #include "engine/math/math.h"
 
 #include <cstddef>
@@ -149,7 +150,7 @@ public:
     void set_parent(GameObject* new_parent, bool keep_world_transform = true);
     std::size_t child_count() const { return m_children.size(); }
     GameObject& child(std::size_t index) const;
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return m_children; }
+    const OwnedList<GameObject>& children() const { return m_children; }
     GameObject& root();
     Scene* scene() const { return m_scene; }
     // Names from the root down, joined by '/': how the log and the dump name objects.
@@ -162,7 +163,7 @@ public:
     template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
     template <class T, class... Args> T& add_component(Args&&... args);
     Component& add_component(std::unique_ptr<Component> component);
-    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    const OwnedList<Component>& components() const { return m_components; }
 
     // The world keeps objects that exist but have not been brought to life yet (while
     // a scene or a copy is being built): they take no hooks until then.
@@ -182,8 +183,8 @@ private:
     ObjectId m_id;
     Scene* m_scene = nullptr;
     GameObject* m_parent = nullptr;
-    std::vector<std::unique_ptr<GameObject>> m_children;
-    std::vector<std::unique_ptr<Component>> m_components;
+    OwnedList<GameObject> m_children;
+    OwnedList<Component> m_components;
 };
 
 // A transform is always its object's member, at the same place in it.

@@ -34,12 +34,12 @@ class WorkerPool;
 class Scene {
 public:
     std::string name;
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
+    const OwnedList<GameObject>& roots() const { return m_roots; }
 
 private:
     friend class World;
     friend class GameObject;
-    std::vector<std::unique_ptr<GameObject>> m_roots;
+    OwnedList<GameObject> m_roots;
 };
 
 // A platform service that takes part in the frame (physics, audio, rendering).
