@@ -79,8 +79,8 @@ private:
 
     float m_volume = 1.0f;
     float m_pitch = 1.0f;
+    bool m_listed = false; // here it fills a hole: every car has two sources
     std::vector<AudioVoice> m_voices;
-    bool m_listed = false;
 };
 
 }

@@ -10,8 +10,8 @@ Material& MeshRenderer::material(std::size_t slot)
     MaterialSlot& s = materials[slot];
     if (!s.instance) {
         s.instance = std::make_shared<Material>(s.shared ? *s.shared : Material{});
-        s.instance->name = (s.shared ? s.shared->name : std::string("Material")) + " (Instance)";
-        s.instance->m_asset_path.clear();
+        s.instance->name = (s.shared ? s.shared->name.str() : std::string("Material")) + " (Instance)";
+        s.instance->m_asset_path = "";
     }
     return *s.instance;
 }
