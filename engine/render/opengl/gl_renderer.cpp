@@ -1,4 +1,5 @@
 #include "engine/render/opengl/gl_renderer.h"
+#include "engine/render/opengl/shaders.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,10 +7,17 @@
 
 namespace av {
 
-GlRenderer::GlRenderer() { glGetIntegerv(GL_MAX_SAMPLES, &m_max_samples); }
+GlRenderer::GlRenderer() : m_scale_up(shaders::scale_up_vertex, shaders::scale_up_fragment, "scale up")
+{
+    glGetIntegerv(GL_MAX_SAMPLES, &m_max_samples);
+    glGenVertexArrays(1, &m_scale_up_vao);
+    m_scale_up.use();
+    m_scale_up.set("u_picture", 0);
+}
 
 GlRenderer::~GlRenderer()
 {
+    glDeleteVertexArrays(1, &m_scale_up_vao);
     release(m_draw);
     release(m_resolve);
     release(m_picture);
@@ -19,8 +27,10 @@ void GlRenderer::release(Target& t)
 {
     if (t.fbo)
         glDeleteFramebuffers(1, &t.fbo);
-    if (t.color)
+    if (t.color && t.samples > 0)
         glDeleteRenderbuffers(1, &t.color);
+    else if (t.color)
+        glDeleteTextures(1, &t.color);
     if (t.depth)
         glDeleteRenderbuffers(1, &t.depth);
     t = Target{};
@@ -37,10 +47,22 @@ void GlRenderer::ensure(Target& t, int width, int height, int samples, bool with
     t.with_depth = with_depth;
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glGenRenderbuffers(1, &t.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    } else {
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    }
     if (with_depth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -95,20 +117,42 @@ void GlRenderer::render_into(World& world, int width, int height, GLuint framebu
     ensure(m_draw, w, h, samples, true);
     m_scene.draw(world, w, h, m_draw.fbo, preset, QualitySettings::shadows());
 
-    GLuint source = m_draw.fbo;
+    const Target* picture = &m_draw;
     if (samples > 0) {
         ensure(m_resolve, w, h, 0, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_draw.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve.fbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = m_resolve.fbo;
+        picture = &m_resolve;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      w == width && h == height ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (w == width && h == height) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        scale_up(*picture);
+    }
     m_ui.paint(world, width, height, m_interaction, m_seconds);
+}
+
+// Drawn as a rectangle with a sampling shader rather than by glBlitFramebuffer: on
+// Mesa's software rasterizer the driver's own blit costs a quarter more for the same
+// bilinear pixels.
+void GlRenderer::scale_up(const Target& picture)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    m_scale_up.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture.color);
+    glBindVertexArray(m_scale_up_vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
 }
 
 Picture GlRenderer::render_picture(World& world, int width, int height)

@@ -3,6 +3,7 @@
 // quality level's resolution, anti-aliasing, shadows and draw distance, scaled to
 // the window, then the interface on top at the window's own resolution. Needs a
 // current OpenGL 3.3 core context for its whole life.
+#include "engine/render/opengl/gl_program.h"
 #include "engine/render/opengl/picture.h"
 #include "engine/render/opengl/renderer.h"
 #include "engine/render/opengl/scene_renderer.h"
@@ -30,6 +31,7 @@ public:
     UiPainter& ui() { return m_ui; }
 
 private:
+    // A picture without samples is drawn into a texture, which the scaling up samples.
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0, samples = 0;
@@ -37,11 +39,15 @@ private:
     };
     void ensure(Target& t, int width, int height, int samples, bool with_depth);
     static void release(Target& t);
+    // Fills the bound framebuffer's viewport with the picture, scaled.
+    void scale_up(const Target& picture);
     // The anti-aliasing samples to draw with for the level's wish.
     int supported_samples(int wanted);
 
     SceneRenderer m_scene;
     UiPainter m_ui;
+    GlProgram m_scale_up;
+    GLuint m_scale_up_vao = 0;
     Target m_draw, m_resolve, m_picture;
     int m_max_samples = 0;
     std::map<int, int> m_samples_given; // samples asked for, samples the driver gives

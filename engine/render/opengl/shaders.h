@@ -206,6 +206,24 @@ void main()
 )";
 
 // The interface: Dear ImGui's vertices in window pixels.
+// The 3D picture scaled up to the window, bilinear: a rectangle over the whole
+// viewport, its corners from the vertex's index (no vertex buffer).
+inline constexpr const char* scale_up_vertex = R"(#version 330 core
+out vec2 v_uv;
+void main()
+{
+    v_uv = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* scale_up_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() { o_color = texture(u_picture, v_uv); }
+)";
+
 inline constexpr const char* ui_vertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
