@@ -66,6 +66,131 @@ bool contains(const std::vector<const Component*>& list, const Component* c)
     return std::find(list.begin(), list.end(), c) != list.end();
 }
 
+// Cuts a convex polygon into triangles of good shape, as (a, b, c) indices of its
+// points: ear by ear, always the ear whose two neighbours lie nearest together. A
+// rounded rectangle loses its corners in small fans first, its middle then goes in a
+// few large triangles. (A fan from one corner, as Dear ImGui cuts it, makes slivers;
+// a software rasterizer shades every 4 x 4 block that a triangle touches, so each
+// interior block of a rounded button is shaded several times over.)
+void triangulate_convex(const ImVec2* p, int n, std::vector<int>& triangles)
+{
+    static thread_local std::vector<int> prev, next;
+    prev.resize(static_cast<std::size_t>(n));
+    next.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        prev[i] = (i + n - 1) % n;
+        next[i] = (i + 1) % n;
+    }
+    const auto diagonal = [&](int i) {
+        const ImVec2 a = p[prev[i]], b = p[next[i]];
+        return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+    };
+    int ear = 0;
+    for (int left = n; left > 3; --left) {
+        float shortest = FLT_MAX;
+        for (int i = ear, k = 0; k < left; i = next[i], ++k)
+            if (const float d = diagonal(i); d < shortest) {
+                shortest = d;
+                ear = i;
+            }
+        triangles.insert(triangles.end(), {prev[ear], ear, next[ear]});
+        next[prev[ear]] = next[ear];
+        prev[next[ear]] = prev[ear];
+        ear = next[ear];
+    }
+    triangles.insert(triangles.end(), {prev[ear], ear, next[ear]});
+}
+
+// Dear ImGui's anti-aliased convex fill (points clockwise on screen), with its
+// vertices: the outline pulled in half a pixel in the colour, pushed out half a
+// pixel transparent; but with the inside cut by triangulate_convex. The edge from
+// point `hard_edge` to the next one (if any) is left sharp, with no fringe, so that
+// two fills meet along it with neither a gap nor an overlap.
+void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col, int hard_edge = -1)
+{
+    if (n < 3 || (col & IM_COL32_A_MASK) == 0)
+        return;
+    static thread_local std::vector<ImVec2> normals;
+    static thread_local std::vector<int> inside;
+    normals.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const ImVec2 a = p[i], b = p[(i + 1) % n];
+        const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+        normals[i] = length > 0.0f ? ImVec2((b.y - a.y) / length, -(b.x - a.x) / length) : ImVec2(0, 0);
+    }
+    inside.clear();
+    triangulate_convex(p, n, inside);
+    const int fringes = hard_edge >= 0 ? n - 1 : n;
+    list.PrimReserve(static_cast<int>(inside.size()) + fringes * 6, n * 2);
+    const unsigned first = list._VtxCurrentIdx;
+    const ImU32 transparent = col & ~IM_COL32_A_MASK;
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const float half = list._FringeScale * 0.5f;
+    for (int i = 0; i < n; ++i) {
+        const int before = (i + n - 1) % n;
+        ImVec2 d;
+        if (i == hard_edge)
+            d = normals[before];
+        else if (before == hard_edge)
+            d = normals[i];
+        else {
+            // Between two fringes: along the mean of their normals, as far as makes each
+            // fringe half a pixel wide (the mitre, capped as Dear ImGui caps it).
+            d = ImVec2((normals[before].x + normals[i].x) * 0.5f, (normals[before].y + normals[i].y) * 0.5f);
+            if (const float d2 = d.x * d.x + d.y * d.y; d2 > 0.000001f) {
+                const float inverse = std::min(1.0f / d2, 100.0f);
+                d = ImVec2(d.x * inverse, d.y * inverse);
+            }
+        }
+        list._VtxWritePtr[0] = {ImVec2(p[i].x - d.x * half, p[i].y - d.y * half), uv, col};
+        list._VtxWritePtr[1] = {ImVec2(p[i].x + d.x * half, p[i].y + d.y * half), uv, transparent};
+        list._VtxWritePtr += 2;
+    }
+    for (int i : inside)
+        *list._IdxWritePtr++ = static_cast<ImDrawIdx>(first + 2 * static_cast<unsigned>(i));
+    for (int i = 0; i < n; ++i) {
+        if (i == hard_edge)
+            continue;
+        const auto inner = [&](int k) { return static_cast<ImDrawIdx>(first + 2 * static_cast<unsigned>(k % n)); };
+        const auto outer = [&](int k) { return static_cast<ImDrawIdx>(first + 2 * static_cast<unsigned>(k % n) + 1); };
+        for (ImDrawIdx idx : {inner(i + 1), inner(i), outer(i), outer(i), outer(i + 1), inner(i + 1)})
+            *list._IdxWritePtr++ = idx;
+    }
+    list._VtxCurrentIdx += static_cast<unsigned>(n * 2);
+}
+
+void fill_path(ImDrawList& list, ImU32 col, int hard_edge = -1)
+{
+    fill_convex(list, list._Path.Data, list._Path.Size, col, hard_edge);
+    list.PathClear();
+}
+
+// A rectangle with rounded corners (those of `corners`, Dear ImGui's flags), with its
+// top or bottom edge sharp if asked (its corners there not rounded): the path starts
+// at the top left corner and goes clockwise, so the top edge is its first, and the
+// bottom one, between two sharp corners, its last but one.
+enum class SharpEdge { none, top, bottom };
+
+void fill_rounded(ImDrawList& list, ImVec2 lo, ImVec2 hi, ImU32 col, float rounding, ImDrawFlags corners = 0,
+                  SharpEdge sharp = SharpEdge::none)
+{
+    if (rounding < 0.5f) { // plain, as Dear ImGui draws it: no fringe
+        list.AddRectFilled(lo, hi, col);
+        return;
+    }
+    list.PathRect(lo, hi, rounding, corners);
+    const int n = list._Path.Size;
+    fill_path(list, col, sharp == SharpEdge::top ? 0 : sharp == SharpEdge::bottom ? n - 2 : -1);
+}
+
+// As Dear ImGui's AddCircleFilled.
+void fill_circle(ImDrawList& list, ImVec2 centre, float radius, ImU32 col, int segments)
+{
+    const float n = static_cast<float>(segments);
+    list.PathArcTo(centre, radius, 0.0f, 2.0f * pi * (n - 1.0f) / n, segments - 1);
+    fill_path(list, col);
+}
+
 }
 
 float slider_handle_x(const ScreenRect& r, float fraction)
@@ -308,11 +433,16 @@ struct UiPainter::Impl {
         const float rounding = std::min(r.height * 0.3f, 14.0f * scale);
         const ImVec2 lo(r.x, r.y), hi(r.x + r.width, r.y + r.height);
         const float lift = std::max(1.0f, 3.0f * scale);
-        list->AddRectFilled(ImVec2(lo.x, lo.y + lift), ImVec2(hi.x, hi.y + lift), to_color({0, 0, 0, 0.28f * c.a}), rounding);
-        list->AddRectFilled(lo, hi, to_color(c), rounding);
-        // A lighter upper half reads as a raised face.
-        list->AddRectFilled(lo, ImVec2(hi.x, lo.y + r.height * 0.5f), to_color({1, 1, 1, 0.08f * c.a}), rounding,
-                            ImDrawFlags_RoundCornersTop);
+        fill_rounded(*list, ImVec2(lo.x, lo.y + lift), ImVec2(hi.x, hi.y + lift), to_color({0, 0, 0, 0.28f * c.a}), rounding);
+        // A lighter upper half reads as a raised face: white at 8 % of the face's alpha
+        // over the face, drawn as one colour that blends to the same.
+        const float white = 0.08f * c.a;
+        const float upper_alpha = 1.0f - (1.0f - white) * (1.0f - c.a);
+        const Vec4 upper = upper_alpha > 0.0f ? Vec4((Vec3(white) + (1.0f - white) * c.a * Vec3(c)) / upper_alpha, upper_alpha) : c;
+        // The halves are sharp along the middle, where they meet.
+        const float middle = lo.y + r.height * 0.5f;
+        fill_rounded(*list, lo, ImVec2(hi.x, middle), to_color(upper), rounding, ImDrawFlags_RoundCornersTop, SharpEdge::bottom);
+        fill_rounded(*list, ImVec2(lo.x, middle), hi, to_color(c), rounding, ImDrawFlags_RoundCornersBottom, SharpEdge::top);
         list->AddRect(lo, hi, to_color(shade(c, 0.7f), 0.9f), rounding, 0, std::max(1.0f, scale));
     }
 
@@ -326,14 +456,14 @@ struct UiPainter::Impl {
         const float x0 = r.x + radius, x1 = r.x + r.width - radius;
         const float hx = slider_handle_x(r, fraction);
         const Vec4 fill = image && image->enabled() ? image->color : accent;
-        list->AddRectFilled(ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f),
-                            ImVec2(x1 + thickness * 0.5f, cy + thickness * 0.5f), to_color({0, 0, 0, 0.4f}), thickness);
-        list->AddRectFilled(ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f), ImVec2(hx, cy + thickness * 0.5f),
-                            to_color(fill), thickness);
+        fill_rounded(*list, ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f),
+                     ImVec2(x1 + thickness * 0.5f, cy + thickness * 0.5f), to_color({0, 0, 0, 0.4f}), thickness);
+        fill_rounded(*list, ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f), ImVec2(hx, cy + thickness * 0.5f),
+                     to_color(fill), thickness);
         const bool held = contains(ui.pressed, &s);
         const float knob = radius * (held ? 0.95f : 0.85f);
-        list->AddCircleFilled(ImVec2(hx, cy + std::max(1.0f, 2.0f * scale)), knob, to_color({0, 0, 0, 0.3f}), 24);
-        list->AddCircleFilled(ImVec2(hx, cy), knob, to_color(held ? Vec4(0.88f, 0.9f, 0.93f, 1) : Vec4(1.0f)), 24);
+        fill_circle(*list, ImVec2(hx, cy + std::max(1.0f, 2.0f * scale)), knob, to_color({0, 0, 0, 0.3f}), 24);
+        fill_circle(*list, ImVec2(hx, cy), knob, to_color(held ? Vec4(0.88f, 0.9f, 0.93f, 1) : Vec4(1.0f)), 24);
         list->AddCircle(ImVec2(hx, cy), knob, to_color(fill), 24, std::max(1.5f, 2.0f * scale));
     }
 
@@ -344,7 +474,7 @@ struct UiPainter::Impl {
         const Vec4 background = image && image->enabled() ? image->color : Vec4(0.97f, 0.97f, 0.98f, 0.96f);
         const float rounding = std::min(r.height * 0.25f, 10.0f * scale);
         const ImVec2 lo(r.x, r.y), hi(r.x + r.width, r.y + r.height);
-        list->AddRectFilled(lo, hi, to_color(background), rounding);
+        fill_rounded(*list, lo, hi, to_color(background), rounding);
         if (focused)
             list->AddRect(lo, hi, to_color(accent), rounding, 0, std::max(2.0f, 2.5f * scale));
         else
@@ -395,7 +525,7 @@ struct UiPainter::Impl {
                     area += at[i].x * at[(i + 1) % n].y - at[(i + 1) % n].x * at[i].y;
                 if (area < 0.0f)
                     std::reverse(at.begin(), at.end());
-                list->AddConvexPolyFilled(at.data(), n, c);
+                fill_convex(*list, at.data(), n, c);
                 break;
             }
                 break;

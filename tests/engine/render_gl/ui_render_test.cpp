@@ -115,6 +115,30 @@ TEST_F(UiRender, ButtonShowsItsImageColourAndItsLabel)
     EXPECT_GT(count(p, middle, white), 60) << "the label, over the button";
 }
 
+// The face is drawn as two halves that meet in the middle: a see-through one over a
+// plain light background shows any gap or overlap between them as a line of another
+// colour. Its height puts the middle inside a row of pixels.
+TEST_F(UiRender, SeeThroughButtonFaceIsEvenInEachHalfTheUpperLighterWithNoLineBetween)
+{
+    placed("Fundo", {0.5f, 0.5f}, {2.0f * W, 2.0f * H}).add_component<Image>().color = Vec4(0.9f, 0.85f, 0.8f, 1.0f);
+    GameObject& b = placed("Jogar", {0.5f, 0.5f}, {300, 91});
+    b.add_component<Image>().color = Vec4(0.2f, 0.3f, 0.8f, 0.6f);
+    b.add_component<Button>();
+    const Picture p = draw();
+    const ScreenRect r = rect_of(b);
+    const float x = r.x + r.width * 0.1f;
+    const Vec3 upper = rgb(p, {x, r.y + 4.0f}), lower = rgb(p, {x, r.y + r.height - 4.0f});
+    EXPECT_GT(upper.r, lower.r + 0.02f) << "the upper half is lighter";
+    for (float y = r.y + 4.0f; y < r.y + r.height - 4.0f; y += 1.0f) {
+        const Vec3 c = rgb(p, {x, y});
+        const Vec3 near = y < r.y + r.height * 0.5f ? upper : lower;
+        const bool even = glm::all(glm::lessThan(glm::abs(c - near), Vec3(1.5f / 255.0f)));
+        const bool between = glm::all(glm::lessThanEqual(glm::min(upper, lower) - Vec3(1.5f / 255.0f), c)) &&
+                             glm::all(glm::lessThanEqual(c, glm::max(upper, lower) + Vec3(1.5f / 255.0f)));
+        EXPECT_TRUE(even || (std::abs(y - (r.y + r.height * 0.5f)) < 1.0f && between)) << "row " << y - r.y;
+    }
+}
+
 TEST_F(UiRender, FilledImagesShowTheirFillAmount)
 {
     struct Case {
