@@ -194,10 +194,13 @@ PhysicsWorld::Impl::BodySync PhysicsWorld::Impl::sync_body(BodyRecord& b, bool a
         return BodySync::Unmoved;
     const Vec3 scale = o.transform.lossy_scale();
     const btTransform pose = world_pose(o);
-    if (alone && !finite_pose(pose, scale))
-        return BodySync::Later;
-    if (refuse_pose(b.refused, o, pose, scale))
+    if (alone) {
+        if (!finite_pose(pose, scale))
+            return BodySync::Later;
+        b.refused = false; // as refuse_pose leaves a finite pose's record
+    } else if (refuse_pose(b.refused, o, pose, scale)) {
         return BodySync::Unmoved;
+    }
     if (scale != b.scale) {
         b.scale = scale;
         for (auto* list : {&b.solids, &b.triggers})
@@ -347,7 +350,9 @@ void PhysicsWorld::Impl::collect_events()
 
     // Triggers: the pairs that ended leave, the pairs that began enter.
     std::sort(trigger_now.begin(), trigger_now.end());
-    if (!parked_now.empty()) {
+    if (trigger_now.empty()) {
+        trigger_now.swap(parked_now); // a town's cars all parked: nothing to merge
+    } else if (!parked_now.empty()) {
         merge_buffer.clear();
         std::merge(trigger_now.begin(), trigger_now.end(), parked_now.begin(), parked_now.end(), std::back_inserter(merge_buffer));
         trigger_now.swap(merge_buffer);
