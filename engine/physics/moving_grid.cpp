@@ -52,18 +52,18 @@ void MovingGrid::fill(std::vector<Box>& leaves)
     // A counting sort by cell: how many boxes each cell holds, where each cell's
     // run starts, then the boxes in their runs.
     m_start.assign(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_nz) + 1, 0);
-    const auto clamp_cells = [&](const Box& b) {
-        const Cells r = cells_of(b.volume.Mins(), b.volume.Maxs());
-        return Cells{std::clamp(r.x0, 0, m_nx - 1), std::clamp(r.z0, 0, m_nz - 1), std::clamp(r.x1, 0, m_nx - 1),
-                     std::clamp(r.z1, 0, m_nz - 1)};
-    };
     const auto index = [&](int x, int z) { return static_cast<std::size_t>(z) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(x); };
-    for (Box& b : leaves) {
-        const Cells r = clamp_cells(b);
-        b.x0 = r.x0;
-        b.z0 = r.z0;
-        for (int z = r.z0; z <= r.z1; ++z)
-            for (int x = r.x0; x <= r.x1; ++x)
+    m_covers.resize(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        Box& b = leaves[i];
+        const Cells r = cells_of(b.volume.Mins(), b.volume.Maxs());
+        const Cells c{std::clamp(r.x0, 0, m_nx - 1), std::clamp(r.z0, 0, m_nz - 1), std::clamp(r.x1, 0, m_nx - 1),
+                      std::clamp(r.z1, 0, m_nz - 1)};
+        m_covers[i] = c;
+        b.x0 = c.x0;
+        b.z0 = c.z0;
+        for (int z = c.z0; z <= c.z1; ++z)
+            for (int x = c.x0; x <= c.x1; ++x)
                 ++m_start[index(x, z) + 1];
     }
     for (std::size_t i = 1; i < m_start.size(); ++i)
@@ -71,11 +71,11 @@ void MovingGrid::fill(std::vector<Box>& leaves)
     m_boxes.resize(m_start.back());
     std::vector<std::uint32_t>& next = m_next;
     next.assign(m_start.begin(), m_start.end() - 1);
-    for (const Box& b : leaves) {
-        const Cells r = clamp_cells(b);
-        for (int z = r.z0; z <= r.z1; ++z)
-            for (int x = r.x0; x <= r.x1; ++x)
-                m_boxes[next[index(x, z)]++] = b;
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const Cells& c = m_covers[i];
+        for (int z = c.z0; z <= c.z1; ++z)
+            for (int x = c.x0; x <= c.x1; ++x)
+                m_boxes[next[index(x, z)]++] = leaves[i];
     }
 }
 

@@ -50,8 +50,11 @@ private:
     float m_size = 1.0f;
     int m_nx = 0, m_nz = 0;
     bool m_stale = true;
-    std::vector<Box> m_leaves;         // kept between builds
-    std::vector<std::uint32_t> m_next; // likewise
+    // Kept between builds: the leaves, the cells each covers (clamped to the grid)
+    // and each cell's next free place while filling.
+    std::vector<Box> m_leaves;
+    std::vector<Cells> m_covers;
+    std::vector<std::uint32_t> m_next;
 };
 
 template <class Keep, class More> void MovingGrid::build(const btDbvt& tree, Keep&& keep, More&& more)
