@@ -51,6 +51,9 @@ void PhysicsWorld::Impl::park(BodyRecord& b)
     single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), p.box);
     box_bounds(p.box, p.min, p.max);
     p.body = &b;
+    p.solid = b.solids[0];
+    p.serial = p.solid->serial;
+    p.joined = b.joined;
     b.parked = true;
     b.parked_slot = static_cast<std::uint32_t>(parked.size());
     parked.push_back(p);
@@ -172,16 +175,14 @@ void PhysicsWorld::Impl::parked_overlaps()
         out.clear();
         for (std::size_t i = r * run, end = std::min(parked.size(), i + run); i < end; ++i) {
             const ParkedBody& p = parked[i];
-            ColliderRecord* solid = p.body->solids[0];
-            const std::uint64_t joined = p.body->joined;
             trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
                 ColliderRecord* trigger = e.collider;
-                if (!(joined < trigger->joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
+                if (!(p.joined < trigger->joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
                     return;
-                if (solid->serial < trigger->serial)
-                    out.push_back({solid->serial, trigger->serial, solid, trigger});
+                if (p.serial < trigger->serial)
+                    out.push_back({p.serial, trigger->serial, p.solid, trigger});
                 else
-                    out.push_back({trigger->serial, solid->serial, trigger, solid});
+                    out.push_back({trigger->serial, p.serial, trigger, p.solid});
             });
         }
         std::sort(out.begin(), out.end());

@@ -168,11 +168,17 @@ struct BodyRecord {
     btBroadphaseProxy ray_proxy;  // parked: what ray casts meet it as
 };
 
-// A parked body's box as the sync left it, and its bounds (see parked_bodies.cpp).
+// A parked body's box as the sync left it, and its bounds (see parked_bodies.cpp),
+// with what the overlaps weigh of its body's records, fixed while it stays parked
+// (a change of solids or a rebuild takes it out first): read at every step for every
+// body, they are kept beside the box rather than behind two more pointers.
 struct ParkedBody {
     SideBox box;
     btVector3 min, max;
     BodyRecord* body;
+    ColliderRecord* solid;
+    std::uint64_t serial; // the solid's
+    std::uint64_t joined; // the body's
 };
 
 // Two colliders overlapping, lo the one with the smaller serial.
