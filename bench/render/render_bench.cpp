@@ -12,6 +12,13 @@
 //   AVENIDA_BENCH_PICTURES=DIR render_bench ...   also writes DIR/town-0.png ... as each level draws it
 //   AVENIDA_BENCH_REFERENCE=DIR render_bench ...  and tells how far they are from DIR's pictures (made
 //                                                 by an earlier build, with AVENIDA_BENCH_PICTURES)
+//
+// The rasterizer's work counted in instructions, the same however busy the machine is:
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no render_bench --benchmark_filter=Low/
+// collects only the frames' drawing (the renderer's calls and the wait, with the rasterizer on
+// the main thread), or the interface's with --benchmark_filter=InterfaceWork; one benchmark a
+// run, with --benchmark_min_time=0, and each runs a single iteration (a level's frame takes
+// longer than its 2 s under valgrind).
 #include "bench/town/town_traffic.h"
 #include "engine/app/window.h"
 #include "engine/core/world.h"
@@ -26,6 +33,11 @@
 
 #include <benchmark/benchmark.h>
 #include <stb_image.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -176,9 +188,11 @@ void Frame(benchmark::State& state, int level, ShadowSetting shadows, bool with_
         const auto t0 = Clock::now();
         world.frame(frame_seconds);
         const auto t1 = Clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
         g.renderer->render_into(world, width, height, g.fbo);
         const auto t2 = Clock::now();
         glFinish();
+        CALLGRIND_TOGGLE_COLLECT;
         const auto t3 = Clock::now();
         world_s += seconds(t1 - t0);
         submit_s += seconds(t2 - t1);
@@ -325,11 +339,15 @@ void InterfaceWork(benchmark::State& state)
     if (!loaded(state, town))
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    g.renderer->ui().paint(town.world, width, height, UiInteraction{}, 0.0f); // its programs compiled
+    glFinish();
     double finish_s = 0.0;
     for (auto _ : state) {
+        CALLGRIND_TOGGLE_COLLECT;
         g.renderer->ui().paint(town.world, width, height, UiInteraction{}, 0.0f);
         const auto t0 = Clock::now();
         glFinish();
+        CALLGRIND_TOGGLE_COLLECT;
         finish_s += seconds(Clock::now() - t0);
     }
     state.counters["finish_ms"] = finish_s * 1000.0 / static_cast<double>(state.iterations());
