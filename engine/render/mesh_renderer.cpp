@@ -27,7 +27,7 @@ Material& MeshRenderer::shared_material()
 void MeshRenderer::set_shared_material(std::shared_ptr<Material> m)
 {
     if (materials.empty())
-        materials.emplace_back();
+        materials.resize(1);
     materials[0] = MaterialSlot{std::move(m), nullptr};
 }
 

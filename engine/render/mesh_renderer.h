@@ -4,12 +4,12 @@
 // out this renderer's own copies, made on first access, so that a change reaches this
 // renderer alone. shared_material() reaches the shared one.
 #include "engine/core/object.h"
+#include "engine/core/small_array.h"
 #include "engine/render/scene_membership.h"
 #include "engine/render/material.h"
 #include "engine/scene/field_codec.h"
 
 #include <memory>
-#include <vector>
 
 namespace av {
 
@@ -26,7 +26,7 @@ class MeshRenderer : public Component {
 public:
     void on_enable() override { scene_membership::changed(*this, true); }
     void on_disable() override { scene_membership::changed(*this, false); }
-    Array<MaterialSlot> materials;
+    SmallArray<MaterialSlot> materials; // one in place: most renderers name a single material
     bool cast_shadows = true;
     bool receive_shadows = true;
 

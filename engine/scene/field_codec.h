@@ -2,6 +2,7 @@
 // How a field's value is read from scene data and written to the state dump. One
 // codec per kind of value; fields, records and arrays compose them.
 #include "engine/core/object.h"
+#include "engine/core/small_array.h"
 #include "engine/scene/load_context.h"
 
 #include <charconv>
@@ -256,6 +257,7 @@ template <class T> struct ArrayCodec {
     }
 };
 template <class T> struct Codec<Array<T>> : ArrayCodec<T> {};
+template <class T> struct Codec<SmallArray<T>> : ArrayCodec<T> {};
 template <class T> struct Codec<std::vector<T>> : ArrayCodec<T> {};
 
 // Assets (clips, textures) are paths under content/, loaded once and shared.
