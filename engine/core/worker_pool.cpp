@@ -49,9 +49,11 @@ WorkerPool::~WorkerPool()
 
 int WorkerPool::machine_threads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work)
+void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t grain)
 {
-    if (m_workers.empty() || count <= 1) {
+    const std::size_t grains = (count + std::max<std::size_t>(grain, 1) - 1) / std::max<std::size_t>(grain, 1);
+    const int helpers = static_cast<int>(std::min(m_workers.size(), grains > 0 ? grains - 1 : 0));
+    if (helpers == 0) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);
         return;
@@ -60,12 +62,17 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
         std::lock_guard lock(m_mutex);
         m_work = &work;
         m_count = count;
-        m_run = std::clamp<std::size_t>(count / (runs_a_thread * static_cast<std::size_t>(threads())), 1, longest_run);
+        m_run = std::clamp<std::size_t>(count / (runs_a_thread * static_cast<std::size_t>(helpers + 1)), 1, longest_run);
         m_next = 0;
-        m_busy = static_cast<int>(m_workers.size());
+        m_seats = helpers;
+        m_busy = helpers;
         m_generation.fetch_add(1, std::memory_order_release);
     }
-    m_wake.notify_all();
+    if (helpers == static_cast<int>(m_workers.size()))
+        m_wake.notify_all();
+    else
+        for (int i = 0; i < helpers; ++i)
+            m_wake.notify_one();
     take_items();
     if (!wait_awake([&] { return m_busy.load(std::memory_order_acquire) == 0; })) {
         std::unique_lock lock(m_mutex);
@@ -88,9 +95,12 @@ void WorkerPool::take_items()
 void WorkerPool::serve()
 {
     unsigned long seen = 0;
+    bool took_last = false; // whether this thread worked on the last loop it saw
     for (;;) {
         const auto ready = [&] { return m_stopping || m_generation.load(std::memory_order_acquire) != seen; };
-        if (!wait_awake(ready)) {
+        // Only a thread that has just worked waits awake: a loop soon after is likely
+        // to want it again.
+        if (!took_last || !wait_awake(ready)) {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, ready);
         }
@@ -101,6 +111,12 @@ void WorkerPool::serve()
             std::lock_guard lock(m_mutex);
             seen = m_generation.load(std::memory_order_relaxed);
         }
+        // A loop with fewer seats than threads: the first to come take them. The
+        // seats always fill: every thread not on a loop is awake for the next or was
+        // woken for it, once a seat.
+        took_last = m_seats.fetch_sub(1, std::memory_order_acq_rel) > 0;
+        if (!took_last)
+            continue;
         take_items();
         if (m_busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard lock(m_mutex);

@@ -539,9 +539,11 @@ void World::run_starts_and_updates()
 }
 
 // The updates of the run of components of one class from `from` on, shared out over
-// the threads; returns where the run ends.
+// the threads, a thread taking at least update_grain of them (an AI car's update is a
+// few microseconds, a thread's wake-up some tens); returns where the run ends.
 std::size_t World::run_concurrent_updates(std::size_t from)
 {
+    constexpr std::size_t update_grain = 32;
     const char* kind = m_updaters[from]->class_name();
     std::size_t end = from;
     m_batch.clear();
@@ -564,7 +566,7 @@ std::size_t World::run_concurrent_updates(std::size_t from)
             out.failure = e.what();
         }
         log::hold_lines(nullptr);
-    });
+    }, update_grain);
     Transform::set_concurrent_reads(false);
     for (std::size_t i = 0; i < m_batch.size(); ++i) {
         for (const std::string& line : m_outcomes[i].lines)

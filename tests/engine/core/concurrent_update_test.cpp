@@ -4,6 +4,7 @@
 #include "tests/support/world_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace av::test {
@@ -94,15 +95,34 @@ TEST(ConcurrentUpdateTest, TheFrameTheLogAndTheFailuresAreTheSameAtEveryThreadCo
     }
 }
 
-TEST(ConcurrentUpdateTest, APoolCallsEveryItemOnce)
+// Also loops that take only some of the threads (a grain of several items), one
+// right after another, as a frame asks for them, and with the threads asleep between.
+TEST(ConcurrentUpdateTest, APoolCallsEveryItemOnceWhateverThreadsALoopTakes)
 {
+    int loops = 0;
     for (int threads : {1, 3, 8}) {
         WorkerPool pool(threads);
-        for (std::size_t count : {0u, 1u, 15u, 17u, 1000u}) {
-            std::vector<std::atomic<int>> calls(count);
-            pool.run(count, [&](std::size_t i) { ++calls[i]; });
-            for (std::size_t i = 0; i < count; ++i)
-                ASSERT_EQ(calls[i], 1) << threads << " threads, item " << i << " of " << count;
+        for (int round = 0; round < 200; ++round) {
+            if (round % 50 == 49)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the workers go to sleep
+            for (std::size_t count : {0u, 1u, 15u, 17u, 1000u})
+                for (std::size_t grain : {1u, 4u, 300u}) {
+                    std::vector<std::atomic<int>> calls(count);
+                    std::atomic<int> threads_seen{0};
+                    thread_local int last_loop = -1;
+                    const int loop = ++loops;
+                    pool.run(count, [&](std::size_t i) {
+                        ++calls[i];
+                        if (last_loop != loop) {
+                            last_loop = loop;
+                            ++threads_seen;
+                        }
+                    }, grain);
+                    for (std::size_t i = 0; i < count; ++i)
+                        ASSERT_EQ(calls[i], 1) << threads << " threads, item " << i << " of " << count;
+                    ASSERT_LE(static_cast<std::size_t>(threads_seen.load()), std::max<std::size_t>(1, (count + grain - 1) / grain))
+                        << "no more threads than grains of work";
+                }
         }
     }
 }
