@@ -7,7 +7,13 @@
 
 void Dinheiro::update()
 {
-    MoneyUI->text = av::format::currency0(DataGame::Result);
+    // Formatting is the frame's dearest step here: done again only when the balance
+    // (or the text shown) has changed.
+    if (DataGame::Result != m_mostrado || MoneyUI->text != m_texto) {
+        m_mostrado = DataGame::Result;
+        m_texto = av::format::currency0(m_mostrado);
+        MoneyUI->text = m_texto;
+    }
     av::preferences().set_float("Dinheiro", DataGame::Result);
     if (av::keyboard().developer_key_down("e"))
         DataGame::Result = DataGame::Result + 1000000.0f;

@@ -4,6 +4,9 @@
 #include "engine/core/object.h"
 #include "engine/ui/widgets.h"
 
+#include <limits>
+#include <string>
+
 class Dinheiro : public av::Component {
     AV_COMPONENT(Dinheiro)
 public:
@@ -11,4 +14,8 @@ public:
 
     void update() override;
     void DINHEIROPOW();
+
+private:
+    float m_mostrado = std::numeric_limits<float>::quiet_NaN(); // the balance last formatted
+    std::string m_texto;                                        // and its text
 };

@@ -5,11 +5,14 @@
 void Otimizacao::start() { JOGADOR = av::world().find_with_tag("Player"); }
 
 // A missing player or an empty entry stops the pass at that element: the elements
-// before it are switched, those after it are not.
+// before it are switched, those after it are not. The player's place is read once
+// a pass: switching the elements on and off moves nothing.
 void Otimizacao::update()
 {
+    if (_OBJETOS.empty())
+        return;
+    const av::Vec3 player = JOGADOR->transform.position();
     for (std::size_t i = 0; i < _OBJETOS.size(); ++i) {
-        const av::Vec3 player = JOGADOR->transform.position();
         const av::Vec3 element = _OBJETOS[i]->transform.position();
         DistanciaDoPlayer = av::distance(player, element);
         _OBJETOS[i]->set_active(DistanciaDoPlayer < DistanciaMaxima);
