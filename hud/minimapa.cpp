@@ -44,11 +44,10 @@ void Minimapa::update()
     av::Drawing::Path ruas{Kind::Segments, cor_rua, 5.0f, {}};
     // Links wholly outside the circle round the map's corners are left out.
     const float visto = Alcance * 1.42f;
-    const auto& pontos = guia->ruas().pontos();
-    for (const auto& [a, b] : guia->ruas().trechos()) {
-        const av::Vec2 pa = pontos[a], pb = pontos[b];
-        if (std::min(glm::distance(pa, centro), glm::distance(pb, centro)) > visto + glm::distance(pa, pb))
-            continue;
+    const Ruas& vias = guia->ruas();
+    for (const int k : vias.trechos_perto(centro, visto)) {
+        const auto [a, b] = vias.trechos()[static_cast<std::size_t>(k)];
+        const av::Vec2 pa = vias.pontos()[a], pb = vias.pontos()[b];
         ruas.points.push_back(no_mapa(pa));
         ruas.points.push_back(no_mapa(pb));
     }

@@ -1,6 +1,7 @@
 #include "hud/ruas.h"
 #include "engine/scene/registry.h"
 
+#include <algorithm>
 #include <limits>
 #include <queue>
 #include <string>
@@ -9,6 +10,8 @@
 namespace {
 
 av::Vec2 chao(const av::Vec3& p) { return {p.x, p.z}; }
+
+constexpr std::size_t por_lote = 16; // links a run
 
 }
 
@@ -37,7 +40,40 @@ Ruas Ruas::ler(const av::GameObject& raiz)
                     v.m_seguintes[i].push_back(static_cast<int>(v.m_trechos.size()));
                     v.m_trechos.emplace_back(static_cast<int>(i), j->second);
                 }
+    v.agrupar();
     return v;
+}
+
+void Ruas::agrupar()
+{
+    m_lotes.assign((m_trechos.size() + por_lote - 1) / por_lote, {});
+    for (std::size_t k = 0; k < m_trechos.size(); ++k) {
+        Lote& lote = m_lotes[k / por_lote];
+        const av::Vec2 a = m_pontos[m_trechos[k].first], b = m_pontos[m_trechos[k].second];
+        lote.menor = glm::min(lote.menor, glm::min(a, b));
+        lote.maior = glm::max(lote.maior, glm::max(a, b));
+        lote.mais_longo = std::max(lote.mais_longo, glm::distance(a, b));
+    }
+}
+
+std::vector<int> Ruas::trechos_perto(av::Vec2 centro, float raio) const
+{
+    std::vector<int> out;
+    for (std::size_t l = 0; l < m_lotes.size(); ++l) {
+        // A run whose box lies farther than `raio` and its longest link (and a metre
+        // for the rounding) has no link with an end near enough.
+        const Lote& lote = m_lotes[l];
+        const av::Vec2 fora = glm::max(glm::max(lote.menor - centro, centro - lote.maior), av::Vec2(0.0f));
+        if (glm::length(fora) > raio + lote.mais_longo + 1.0f)
+            continue;
+        const std::size_t fim = std::min(m_trechos.size(), (l + 1) * por_lote);
+        for (std::size_t k = l * por_lote; k < fim; ++k) {
+            const av::Vec2 a = m_pontos[m_trechos[k].first], b = m_pontos[m_trechos[k].second];
+            if (!(std::min(glm::distance(a, centro), glm::distance(b, centro)) > raio + glm::distance(a, b)))
+                out.push_back(static_cast<int>(k));
+        }
+    }
+    return out;
 }
 
 Ruas::Encontro Ruas::encontro(av::Vec2 p) const

@@ -4,6 +4,7 @@
 // Routes follow the streets' directions, from any point to any other.
 #include "engine/core/object.h"
 
+#include <limits>
 #include <vector>
 
 class Ruas {
@@ -17,6 +18,10 @@ public:
     // Every link as a pair of waypoint indices.
     const std::vector<std::pair<int, int>>& trechos() const { return m_trechos; }
     bool vazia() const { return m_trechos.empty(); }
+    // The links that may come within `raio` of `centro`, in their order: those with
+    // an end within `raio` and their own length of it. Read through runs of links
+    // that lie near each other, so it costs about the links near.
+    std::vector<int> trechos_perto(av::Vec2 centro, float raio) const;
 
     // Where a point meets the streets: the nearest link and the nearest point on it.
     struct Encontro {
@@ -34,6 +39,15 @@ private:
     std::vector<av::Vec2> m_pontos;
     std::vector<std::pair<int, int>> m_trechos;
     std::vector<std::vector<int>> m_seguintes; // per waypoint, the links that leave it
+
+    // Consecutive links, a street's one after the other, in runs of a fixed count:
+    // the box round their ends and the longest of them.
+    struct Lote {
+        av::Vec2 menor{std::numeric_limits<float>::max()}, maior{std::numeric_limits<float>::lowest()};
+        float mais_longo = 0.0f;
+    };
+    void agrupar();
+    std::vector<Lote> m_lotes;
 };
 
 // The route from `de` to `para` along the streets: onto the nearest street, along it

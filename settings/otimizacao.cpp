@@ -13,9 +13,9 @@ void Otimizacao::update()
         return;
     const av::Vec3 player = JOGADOR->transform.position();
     for (std::size_t i = 0; i < _OBJETOS.size(); ++i) {
-        const av::Vec3 element = _OBJETOS[i]->transform.position();
-        DistanciaDoPlayer = av::distance(player, element);
-        _OBJETOS[i]->set_active(DistanciaDoPlayer < DistanciaMaxima);
+        av::GameObject& element = *_OBJETOS[i];
+        DistanciaDoPlayer = av::distance(player, element.transform.position());
+        element.set_active(DistanciaDoPlayer < DistanciaMaxima);
     }
 }
 
