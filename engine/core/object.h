@@ -243,6 +243,10 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_active_enabled = false; // enabled on an active object: on_enable delivered, on_disable not yet
+    // It has started a routine or a repeating call: only then are the world's lists of
+    // them searched for its own when it stops or goes (a town's objects by the
+    // thousand, each searching every car's calls, made unloading quadratic).
+    bool m_timed = false;
 };
 
 template <class T> unsigned hooks_of()

@@ -353,6 +353,7 @@ void World::start_routine(Component& owner, const char* name, Routine routine)
         report_failure(owner, name, "the routine cannot start on an inactive object");
         return;
     }
+    owner.m_timed = true;
     m_routines.push_back(std::make_unique<RunningRoutine>(RunningRoutine{h, &owner, name}));
     resume(*m_routines.back());
 }
@@ -379,6 +380,8 @@ void World::resume(RunningRoutine& r)
 
 void World::stop_routines(const Component& owner)
 {
+    if (!owner.m_timed)
+        return;
     for (auto& r : m_routines)
         if (r->owner == &owner)
             r->dead = true;
@@ -391,12 +394,15 @@ std::size_t World::routine_count() const
 
 void World::add_repeating(Component& owner, const char* name, std::function<void()> call, float delay, float interval)
 {
+    owner.m_timed = true;
     m_repeating.push_back(std::make_unique<Repeating>(
         Repeating{&owner, name, std::move(call), m_time.since_start + delay, interval}));
 }
 
 void World::cancel_repeating(const Component& owner)
 {
+    if (!owner.m_timed)
+        return;
     for (auto& r : m_repeating)
         if (r->owner == &owner)
             r->dead = true;
