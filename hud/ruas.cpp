@@ -78,18 +78,32 @@ std::vector<int> Ruas::trechos_perto(av::Vec2 centro, float raio) const
 
 Ruas::Encontro Ruas::encontro(av::Vec2 p) const
 {
+    // The nearest link is no farther than the nearest link's end: only the runs
+    // whose boxes come that near (a metre more for the rounding) are looked at, in
+    // order, so that of links as near as each other the first is found, as a walk
+    // over every link would find it.
+    float limite = std::numeric_limits<float>::max();
+    for (std::size_t l = 0; l < m_lotes.size(); ++l)
+        limite = std::min(limite, glm::distance(p, m_pontos[m_trechos[l * por_lote].first]));
+    limite += 1.0f;
     Encontro melhor;
     float menor = std::numeric_limits<float>::max();
-    for (std::size_t k = 0; k < m_trechos.size(); ++k) {
-        const av::Vec2 a = m_pontos[m_trechos[k].first], b = m_pontos[m_trechos[k].second];
-        const av::Vec2 ab = b - a;
-        const float l2 = glm::dot(ab, ab);
-        const float t = l2 > 0.0f ? av::clamp01(glm::dot(p - a, ab) / l2) : 0.0f;
-        const av::Vec2 q = a + ab * t;
-        const float d = glm::dot(p - q, p - q);
-        if (d < menor) {
-            menor = d;
-            melhor = {static_cast<int>(k), t, q};
+    for (std::size_t l = 0; l < m_lotes.size(); ++l) {
+        const Lote& lote = m_lotes[l];
+        if (glm::length(glm::max(glm::max(lote.menor - p, p - lote.maior), av::Vec2(0.0f))) > limite)
+            continue;
+        const std::size_t fim = std::min(m_trechos.size(), (l + 1) * por_lote);
+        for (std::size_t k = l * por_lote; k < fim; ++k) {
+            const av::Vec2 a = m_pontos[m_trechos[k].first], b = m_pontos[m_trechos[k].second];
+            const av::Vec2 ab = b - a;
+            const float l2 = glm::dot(ab, ab);
+            const float t = l2 > 0.0f ? av::clamp01(glm::dot(p - a, ab) / l2) : 0.0f;
+            const av::Vec2 q = a + ab * t;
+            const float d = glm::dot(p - q, p - q);
+            if (d < menor) {
+                menor = d;
+                melhor = {static_cast<int>(k), t, q};
+            }
         }
     }
     return melhor;

@@ -1,12 +1,13 @@
-// The links near a point, read through runs of links: what a walk over every link
-// finds, in the same order, wherever the point is, on a town whose links run every
-// way and are of every length.
+// The links near a point and the nearest link, read through runs of links: what a
+// walk over every link finds, in the same order, wherever the point is, on a town
+// whose links run every way and are of every length.
 #include "hud/ruas.h"
 #include "tests/support/world_fixture.h"
 #include "traffic/ai_waypoint.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace av;
 using namespace av::test;
@@ -15,7 +16,7 @@ namespace {
 
 class RuasTest : public WorldTest {};
 
-TEST_F(RuasTest, TheLinksNearAPointAreThoseAWalkOverEveryLinkFinds)
+TEST_F(RuasTest, TheLinksNearAPointAndTheNearestAreThoseAWalkOverEveryLinkFinds)
 {
     // A 9 by 7 grid of waypoints 80 m apart, shaken a little, each leading east and
     // north, and every fifth one to a waypoint far off across the town.
@@ -58,6 +59,20 @@ TEST_F(RuasTest, TheLinksNearAPointAreThoseAWalkOverEveryLinkFinds)
                 todos.push_back(k);
         }
         EXPECT_EQ(ruas.trechos_perto(c.centro, c.raio), todos) << c.centro.x << ", " << c.centro.y << " within " << c.raio;
+
+        // The nearest: the first of the nearest links, as a walk finds it.
+        int perto = -1;
+        float menor = std::numeric_limits<float>::max();
+        for (int k = 0; k < static_cast<int>(ruas.trechos().size()); ++k) {
+            const auto [a, b] = ruas.trechos()[static_cast<std::size_t>(k)];
+            const Vec2 pa = ruas.pontos()[a], ab = ruas.pontos()[b] - pa;
+            const Vec2 q = pa + ab * clamp01(glm::dot(c.centro - pa, ab) / glm::dot(ab, ab));
+            if (const float d = glm::dot(c.centro - q, c.centro - q); d < menor) {
+                menor = d;
+                perto = k;
+            }
+        }
+        EXPECT_EQ(ruas.encontro(c.centro).trecho, perto) << c.centro.x << ", " << c.centro.y;
     }
 }
 
