@@ -163,6 +163,13 @@ public:
     template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
     template <class T, class... Args> T& add_component(Args&&... args);
     Component& add_component(std::unique_ptr<Component> component);
+    // Room for so many components and children in all, for a builder that knows
+    // them before it adds them: lists of their size, without a doubling's slack.
+    void reserve(std::size_t components, std::size_t children)
+    {
+        m_components.reserve(components);
+        m_children.reserve(children);
+    }
     const OwnedList<Component>& components() const { return m_components; }
 
     // The world keeps objects that exist but have not been brought to life yet (while

@@ -2,7 +2,8 @@
 // What a scene object owns, in order: its children, its components (and a scene's
 // roots). A town has tens of thousands of objects and most own one to four of each,
 // so the list's head is 16 bytes, not a vector's 24, and a list of one holds its
-// item in place of the pointer to storage: no allocation at all. Grows by doubling.
+// item in place of the pointer to storage: no allocation at all. Grows by doubling,
+// or to the size reserved.
 #include "engine/core/failure.h"
 
 #include <cstdint>
@@ -57,6 +58,12 @@ public:
         else
             m_one = std::move(item);
         ++m_size;
+    }
+    // Room for n items in all, taken at once by one who knows how many will come.
+    void reserve(std::size_t n)
+    {
+        if (n > m_capacity)
+            grow(static_cast<std::uint32_t>(n));
     }
     // Removes the item at `at`, the ones after it moving up; returns where the next is.
     Item* erase(Item* at)

@@ -147,6 +147,8 @@ GameObject* SceneBuilder::build_object(const Json& data, GameObject* parent, Fra
     if (!parent && !frame.template_root && frame.template_root_name.empty())
         frame.roots.push_back(&o);
     read_common(data, o, ctx, false);
+    const auto count = [&](const char* key) { return data.contains(key) && data[key].is_array() ? data[key].size() : 0; };
+    o.reserve(count("components"), count("children"));
     if (data.contains("components")) {
         LoadContext::Scope at(ctx, "components");
         build_components(data["components"], o, frame, ctx);

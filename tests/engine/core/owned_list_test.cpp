@@ -57,6 +57,23 @@ TEST(OwnedList, KeepsOrderAcrossGrowthAndErasesAndDestroysEachItemOnce)
     EXPECT_EQ(destroyed, (std::vector<int>{3, 4, 5}));
 }
 
+// Room reserved up front, from in place to the heap, takes the items as growth would.
+TEST(OwnedList, ReservedRoomTakesItemsInOrder)
+{
+    std::vector<int> destroyed;
+    {
+        OwnedList<Item> list;
+        list.push_back(std::make_unique<Item>(0, destroyed));
+        list.reserve(3);
+        list.reserve(1); // less than it holds: no change
+        for (int n = 1; n <= 4; ++n)
+            list.push_back(std::make_unique<Item>(n, destroyed));
+        EXPECT_EQ(numbers(list), (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_TRUE(destroyed.empty());
+    }
+    EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST(InternedString, EqualTextsShareOneCopyAndCompareAsText)
 {
     const std::string built = std::string("Roda") + "Traseira";
