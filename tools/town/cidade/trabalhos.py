@@ -238,8 +238,10 @@ def hud_trabalhos(pagamentos):
               [("Trabalhos", "Trabalho", "VeiculoEstacionado")], tamanho=21, active=False),
         texto("EstacioneVeiculo", "Estacione o veículo antes de engatar a carretinha", 22,
               layout((0.5, 0.5), (700, 40), (0, 120)), cor=[1, 0.85, 0.4], active=False),
+        # The checkpoints' bars and the hint below stay between the money at the top left
+        # (to x 320) and the pause button by the minimap (from x 894), in a 1280-wide canvas.
         {"name": "Checkpoints", "components": [cheio()], "children": [
-            painel("Imagem%d" % k, layout((0.5, 1), (200, 14), (-220 + 220 * (k - 1), -24), pivot=(0.5, 1)),
+            painel("Imagem%d" % k, layout((0.5, 1), (150, 14), (-165 + 165 * (k - 1), -24), pivot=(0.5, 1)),
                    [1, 0.65, 0.1, 0.95]) for k in range(1, 4)]},
         {"name": "Contagem", "components": [cheio(), {
             "type": "Contagem", "NumeroContador": 1000, "Botao": "HUD/Contagem/Pronto",
@@ -247,7 +249,7 @@ def hud_trabalhos(pagamentos):
             # "Prepare-se..." while the count runs; then the hint, on a panel that covers
             # the count's last word: opaque, or the "1,0" it holds would show through.
             texto("Numero", "Prepare-se...", 24, layout((0.5, 1), (300, 34), (0, -44), pivot=(0.5, 1))),
-            painel("Pronto", layout((0.5, 1), (540, 36), (0, -44), pivot=(0.5, 1)), [0.08, 0.1, 0.14, 1], [
+            painel("Pronto", layout((0.5, 1), (480, 36), (0, -44), pivot=(0.5, 1)), [0.08, 0.1, 0.14, 1], [
                 texto("Dica", "Dirija até uma vaga amarela para trabalhar", 20, cheio(), cor=[1, 0.9, 0.5])],
                    active=False)]},
     ]
