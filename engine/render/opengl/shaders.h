@@ -205,7 +205,6 @@ void main()
 }
 )";
 
-// The interface: Dear ImGui's vertices in window pixels.
 // The 3D picture scaled up to the window, bilinear: a rectangle over the whole
 // viewport, its corners from the vertex's index (no vertex buffer).
 inline constexpr const char* scale_up_vertex = R"(#version 330 core
@@ -224,6 +223,7 @@ out vec4 o_color;
 void main() { o_color = texture(u_picture, v_uv); }
 )";
 
+// The interface: Dear ImGui's vertices in window pixels.
 inline constexpr const char* ui_vertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -253,6 +253,75 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() { o_color = v_color; }
+)";
+
+// The interface's rounded boxes (buttons, fields, sliders), one rectangle each: a
+// drop shadow, a face lighter above its middle than below, and an outline along its
+// edge, each smoothed over a pixel by its distance from the fragment, made into one
+// colour that blends as the three would one over another.
+inline constexpr const char* ui_box_vertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_local;
+layout(location = 2) in vec4 a_shape;
+layout(location = 3) in float a_outline_width;
+layout(location = 4) in vec4 a_upper;
+layout(location = 5) in vec4 a_lower;
+layout(location = 6) in vec4 a_shadow;
+layout(location = 7) in vec4 a_outline;
+uniform mat4 u_projection;
+out vec2 v_local;
+flat out vec4 v_shape;
+flat out float v_outline_width;
+flat out vec4 v_upper;
+flat out vec4 v_lower;
+flat out vec4 v_shadow;
+flat out vec4 v_outline;
+void main()
+{
+    v_local = a_local;
+    v_shape = a_shape;
+    v_outline_width = a_outline_width;
+    v_upper = a_upper;
+    v_lower = a_lower;
+    v_shadow = a_shadow;
+    v_outline = a_outline;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* ui_box_fragment = R"(#version 330 core
+in vec2 v_local;           // pixels from the box's centre, y down
+flat in vec4 v_shape;      // half its width and height, its corners' radius, the shadow's drop
+flat in float v_outline_width;
+flat in vec4 v_upper;
+flat in vec4 v_lower;
+flat in vec4 v_shadow;
+flat in vec4 v_outline;
+out vec4 o_color;
+// How far p lies outside a rounded rectangle round the origin (negative inside).
+float outside(vec2 p, vec2 half_size, float radius)
+{
+    vec2 q = abs(p) - half_size + radius;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+void main()
+{
+    vec2 half_size = v_shape.xy;
+    float radius = v_shape.z;
+    float face_distance = outside(v_local, half_size, radius);
+    float shadow_distance = outside(v_local - vec2(0.0, v_shape.w), half_size, radius);
+    // The outline runs half a pixel inside the edge.
+    float line_distance = outside(v_local, half_size - 0.5, min(radius, min(half_size.x, half_size.y) - 0.5));
+    vec4 face = v_local.y < 0.0 ? v_upper : v_lower;
+    float s = v_shadow.a * clamp(0.5 - shadow_distance, 0.0, 1.0);
+    float f = face.a * clamp(0.5 - face_distance, 0.0, 1.0);
+    float o = v_outline.a * clamp(0.5 * v_outline_width + 0.5 - abs(line_distance), 0.0, 1.0);
+    vec3 color = v_shadow.rgb * s;
+    color = face.rgb * f + color * (1.0 - f);
+    color = v_outline.rgb * o + color * (1.0 - o);
+    float alpha = 1.0 - (1.0 - s) * (1.0 - f) * (1.0 - o);
+    o_color = vec4(color / max(alpha, 1e-5), alpha);
+}
 )";
 
 }

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/render/opengl/gl_program.h"
 #include "engine/render/opengl/shaders.h"
+#include "engine/render/opengl/ui_runs.h"
 #include "engine/ui/widgets.h"
 
 #include <imgui.h>
@@ -103,10 +104,8 @@ void triangulate_convex(const ImVec2* p, int n, std::vector<int>& triangles)
 
 // Dear ImGui's anti-aliased convex fill (points clockwise on screen), with its
 // vertices: the outline pulled in half a pixel in the colour, pushed out half a
-// pixel transparent; but with the inside cut by triangulate_convex. The edge from
-// point `hard_edge` to the next one (if any) is left sharp, with no fringe, so that
-// two fills meet along it with neither a gap nor an overlap.
-void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col, int hard_edge = -1)
+// pixel transparent; but with the inside cut by triangulate_convex.
+void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col)
 {
     if (n < 3 || (col & IM_COL32_A_MASK) == 0)
         return;
@@ -120,27 +119,19 @@ void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col, int hard_e
     }
     inside.clear();
     triangulate_convex(p, n, inside);
-    const int fringes = hard_edge >= 0 ? n - 1 : n;
-    list.PrimReserve(static_cast<int>(inside.size()) + fringes * 6, n * 2);
+    list.PrimReserve(static_cast<int>(inside.size()) + n * 6, n * 2);
     const unsigned first = list._VtxCurrentIdx;
     const ImU32 transparent = col & ~IM_COL32_A_MASK;
     const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
     const float half = list._FringeScale * 0.5f;
     for (int i = 0; i < n; ++i) {
+        // Between two fringes: along the mean of their normals, as far as makes each
+        // fringe half a pixel wide (the mitre, capped as Dear ImGui caps it).
         const int before = (i + n - 1) % n;
-        ImVec2 d;
-        if (i == hard_edge)
-            d = normals[before];
-        else if (before == hard_edge)
-            d = normals[i];
-        else {
-            // Between two fringes: along the mean of their normals, as far as makes each
-            // fringe half a pixel wide (the mitre, capped as Dear ImGui caps it).
-            d = ImVec2((normals[before].x + normals[i].x) * 0.5f, (normals[before].y + normals[i].y) * 0.5f);
-            if (const float d2 = d.x * d.x + d.y * d.y; d2 > 0.000001f) {
-                const float inverse = std::min(1.0f / d2, 100.0f);
-                d = ImVec2(d.x * inverse, d.y * inverse);
-            }
+        ImVec2 d((normals[before].x + normals[i].x) * 0.5f, (normals[before].y + normals[i].y) * 0.5f);
+        if (const float d2 = d.x * d.x + d.y * d.y; d2 > 0.000001f) {
+            const float inverse = std::min(1.0f / d2, 100.0f);
+            d = ImVec2(d.x * inverse, d.y * inverse);
         }
         list._VtxWritePtr[0] = {ImVec2(p[i].x - d.x * half, p[i].y - d.y * half), uv, col};
         list._VtxWritePtr[1] = {ImVec2(p[i].x + d.x * half, p[i].y + d.y * half), uv, transparent};
@@ -149,8 +140,6 @@ void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col, int hard_e
     for (int i : inside)
         *list._IdxWritePtr++ = static_cast<ImDrawIdx>(first + 2 * static_cast<unsigned>(i));
     for (int i = 0; i < n; ++i) {
-        if (i == hard_edge)
-            continue;
         const auto inner = [&](int k) { return static_cast<ImDrawIdx>(first + 2 * static_cast<unsigned>(k % n)); };
         const auto outer = [&](int k) { return static_cast<ImDrawIdx>(first + 2 * static_cast<unsigned>(k % n) + 1); };
         for (ImDrawIdx idx : {inner(i + 1), inner(i), outer(i), outer(i), outer(i + 1), inner(i + 1)})
@@ -159,37 +148,25 @@ void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col, int hard_e
     list._VtxCurrentIdx += static_cast<unsigned>(n * 2);
 }
 
-void fill_path(ImDrawList& list, ImU32 col, int hard_edge = -1)
-{
-    fill_convex(list, list._Path.Data, list._Path.Size, col, hard_edge);
-    list.PathClear();
-}
+// A rounded rectangle as the box program draws it, in window pixels: its face (the
+// upper half may be another colour than the lower), a drop shadow the same shape
+// under it, and an outline along its edge, as Dear ImGui strokes one.
+struct Box {
+    ImVec2 lo, hi;
+    float rounding = 0.0f;
+    Vec4 upper{0.0f}, lower{0.0f};
+    float drop = 0.0f;
+    float shadow = 0.0f; // the shadow's alpha: it is black
+    float outline_width = 1.0f;
+    Vec4 outline{0.0f};
+};
 
-// A rectangle with rounded corners (those of `corners`, Dear ImGui's flags), with its
-// top or bottom edge sharp if asked (its corners there not rounded): the path starts
-// at the top left corner and goes clockwise, so the top edge is its first, and the
-// bottom one, between two sharp corners, its last but one.
-enum class SharpEdge { none, top, bottom };
-
-void fill_rounded(ImDrawList& list, ImVec2 lo, ImVec2 hi, ImU32 col, float rounding, ImDrawFlags corners = 0,
-                  SharpEdge sharp = SharpEdge::none)
-{
-    if (rounding < 0.5f) { // plain, as Dear ImGui draws it: no fringe
-        list.AddRectFilled(lo, hi, col);
-        return;
-    }
-    list.PathRect(lo, hi, rounding, corners);
-    const int n = list._Path.Size;
-    fill_path(list, col, sharp == SharpEdge::top ? 0 : sharp == SharpEdge::bottom ? n - 2 : -1);
-}
-
-// As Dear ImGui's AddCircleFilled.
-void fill_circle(ImDrawList& list, ImVec2 centre, float radius, ImU32 col, int segments)
-{
-    const float n = static_cast<float>(segments);
-    list.PathArcTo(centre, radius, 0.0f, 2.0f * pi * (n - 1.0f) / n, segments - 1);
-    fill_path(list, col);
-}
+struct BoxVertex {
+    ImVec2 position, local;
+    float half_width, half_height, radius, drop;
+    float outline_width;
+    ImU32 upper, lower, shadow, outline;
+};
 
 }
 
@@ -214,7 +191,9 @@ struct UiPainter::Impl {
     std::string font_file;
     GlProgram program{shaders::ui_vertex, shaders::ui_fragment, "ui"};
     GlProgram plain_program{shaders::ui_vertex, shaders::ui_plain_fragment, "ui plain"};
+    GlProgram box_program{shaders::ui_box_vertex, shaders::ui_box_fragment, "ui box"};
     GLuint vao = 0, vbo = 0, ebo = 0, font_texture = 0;
+    GLuint box_vao = 0, box_vbo = 0, box_ebo = 0;
 
     Impl()
     {
@@ -251,6 +230,25 @@ struct UiPainter::Impl {
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+
+        glGenVertexArrays(1, &box_vao);
+        glGenBuffers(1, &box_vbo);
+        glGenBuffers(1, &box_ebo);
+        glBindVertexArray(box_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, box_vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, box_ebo);
+        const auto attribute = [](GLuint index, GLint size, GLenum type, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, type, type == GL_UNSIGNED_BYTE, sizeof(BoxVertex), reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 2, GL_FLOAT, offsetof(BoxVertex, position));
+        attribute(1, 2, GL_FLOAT, offsetof(BoxVertex, local));
+        attribute(2, 4, GL_FLOAT, offsetof(BoxVertex, half_width));
+        attribute(3, 1, GL_FLOAT, offsetof(BoxVertex, outline_width));
+        attribute(4, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, upper));
+        attribute(5, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, lower));
+        attribute(6, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, shadow));
+        attribute(7, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, outline));
         glBindVertexArray(0);
         program.use();
         program.set("u_texture", 0);
@@ -263,6 +261,9 @@ struct UiPainter::Impl {
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
         glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &box_vbo);
+        glDeleteBuffers(1, &box_ebo);
+        glDeleteVertexArrays(1, &box_vao);
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::DestroyContext(context);
         if (previous != context)
@@ -305,6 +306,105 @@ struct UiPainter::Impl {
 
     ImDrawList* list = nullptr;
     std::vector<ImVec2> points; // a drawing's path in window pixels, kept between paths
+
+    // What the frame paints, in runs of triangles drawn alike: Dear ImGui's (plain
+    // fills, glyphs) in its list, the boxes in their own.
+    enum class Kind : std::uint8_t { plain, glyphs, boxes };
+    struct Run {
+        Kind kind;
+        ImVec4 clip;
+        unsigned vertex_offset; // added to Dear ImGui's indices
+        unsigned first, count;  // indices of Dear ImGui's list, or boxes
+    };
+    std::vector<Run> runs;
+    std::vector<UiRun> placed; // each run's state and screen area
+    struct State {
+        Kind kind;
+        ImVec4 clip;
+    };
+    std::vector<State> states;
+    unsigned painted = 0; // Dear ImGui's indices already in runs
+    std::vector<BoxVertex> boxes;
+    std::vector<std::uint32_t> list_indices, box_indices;
+
+    std::uint32_t state_of(Kind kind, const ImVec4& clip)
+    {
+        for (std::size_t i = 0; i < states.size(); ++i)
+            if (states[i].kind == kind && states[i].clip.x == clip.x && states[i].clip.y == clip.y &&
+                states[i].clip.z == clip.z && states[i].clip.w == clip.w)
+                return static_cast<std::uint32_t>(i);
+        states.push_back({kind, clip});
+        return static_cast<std::uint32_t>(states.size() - 1);
+    }
+
+    void add_run(Kind kind, const ImVec4& clip, unsigned vertex_offset, unsigned first, unsigned count, UiArea area)
+    {
+        area = {std::max(area.x0, clip.x), std::max(area.y0, clip.y), std::min(area.x1, clip.z), std::min(area.y1, clip.w)};
+        if (count == 0 || area.empty())
+            return;
+        runs.push_back({kind, clip, vertex_offset, first, count});
+        placed.push_back({state_of(kind, clip), area});
+    }
+
+    // Takes what Dear ImGui's list gained since into runs: plain fills, which sample
+    // only the atlas's white texel, apart from glyphs (drawn without the lookup, which
+    // is some 40 % of the interface's cost on a software rasterizer, they look the same).
+    void take_list()
+    {
+        const ImDrawList& l = *list;
+        const unsigned end = static_cast<unsigned>(l.IdxBuffer.Size);
+        const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+        for (const ImDrawCmd& cmd : l.CmdBuffer) {
+            const unsigned from = std::max(cmd.IdxOffset, painted), to = std::min(cmd.IdxOffset + cmd.ElemCount, end);
+            if (from >= to || cmd.ClipRect.z <= cmd.ClipRect.x || cmd.ClipRect.w <= cmd.ClipRect.y)
+                continue;
+            const ImDrawIdx* idx = l.IdxBuffer.Data;
+            const ImDrawVert* vtx = l.VtxBuffer.Data + cmd.VtxOffset;
+            const auto plain = [&](unsigned triangle) {
+                return cmd.GetTexID() == atlas && std::all_of(idx + triangle, idx + triangle + 3, [&](ImDrawIdx i) {
+                           return vtx[i].uv.x == white.x && vtx[i].uv.y == white.y;
+                       });
+            };
+            for (unsigned start = from; start < to;) {
+                const bool run_plain = plain(start);
+                UiArea area{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+                unsigned stop = start;
+                for (; stop < to && (stop == start || plain(stop) == run_plain); stop += 3)
+                    for (unsigned k = stop; k < stop + 3; ++k) {
+                        const ImVec2 p = vtx[idx[k]].pos;
+                        area = {std::min(area.x0, p.x), std::min(area.y0, p.y), std::max(area.x1, p.x), std::max(area.y1, p.y)};
+                    }
+                add_run(run_plain ? Kind::plain : Kind::glyphs, cmd.ClipRect, cmd.VtxOffset, start, stop - start, area);
+                start = stop;
+            }
+        }
+        painted = end;
+    }
+
+    void box(const Box& b)
+    {
+        const float w = b.hi.x - b.lo.x, h = b.hi.y - b.lo.y;
+        if (w <= 0.0f || h <= 0.0f)
+            return;
+        take_list(); // what was painted before it lies under it
+        // As Dear ImGui rounds a rectangle: at most to a pixel short of half its side.
+        const float radius = std::max(0.0f, std::min({b.rounding, w * 0.5f - 1.0f, h * 0.5f - 1.0f}));
+        // The quad reaches as far as the outline's smoothing and the shadow.
+        const float margin = 1.0f + b.outline_width * 0.5f;
+        const ImVec2 lo(b.lo.x - margin, b.lo.y - margin);
+        const ImVec2 hi(b.hi.x + margin, b.hi.y + std::max(margin, b.shadow > 0.0f ? b.drop + 1.0f : 0.0f));
+        const ImVec2 centre((b.lo.x + b.hi.x) * 0.5f, (b.lo.y + b.hi.y) * 0.5f);
+        const ImU32 upper = to_color(b.upper), lower = to_color(b.lower), shadow = to_color({0, 0, 0, b.shadow}),
+                    outline = to_color(b.outline);
+        if (((upper | lower | shadow | outline) & IM_COL32_A_MASK) == 0)
+            return;
+        const unsigned first = static_cast<unsigned>(boxes.size());
+        for (const ImVec2 p : {lo, ImVec2(hi.x, lo.y), hi, ImVec2(lo.x, hi.y)})
+            boxes.push_back({p, ImVec2(p.x - centre.x, p.y - centre.y), w * 0.5f, h * 0.5f, radius, b.drop, b.outline_width,
+                             upper, lower, shadow, outline});
+        add_run(Kind::boxes, list->_CmdHeader.ClipRect, 0, first / 4, 1, {lo.x, lo.y, hi.x, hi.y});
+    }
 
     struct Line {
         const char* begin;
@@ -430,20 +530,17 @@ struct UiPainter::Impl {
             c = shade(c, 0.78f);
         else if (ui.hovered == &b)
             c = shade(c, 1.15f);
-        const float rounding = std::min(r.height * 0.3f, 14.0f * scale);
-        const ImVec2 lo(r.x, r.y), hi(r.x + r.width, r.y + r.height);
-        const float lift = std::max(1.0f, 3.0f * scale);
-        fill_rounded(*list, ImVec2(lo.x, lo.y + lift), ImVec2(hi.x, hi.y + lift), to_color({0, 0, 0, 0.28f * c.a}), rounding);
         // A lighter upper half reads as a raised face: white at 8 % of the face's alpha
         // over the face, drawn as one colour that blends to the same.
         const float white = 0.08f * c.a;
         const float upper_alpha = 1.0f - (1.0f - white) * (1.0f - c.a);
         const Vec4 upper = upper_alpha > 0.0f ? Vec4((Vec3(white) + (1.0f - white) * c.a * Vec3(c)) / upper_alpha, upper_alpha) : c;
-        // The halves are sharp along the middle, where they meet.
-        const float middle = lo.y + r.height * 0.5f;
-        fill_rounded(*list, lo, ImVec2(hi.x, middle), to_color(upper), rounding, ImDrawFlags_RoundCornersTop, SharpEdge::bottom);
-        fill_rounded(*list, ImVec2(lo.x, middle), hi, to_color(c), rounding, ImDrawFlags_RoundCornersBottom, SharpEdge::top);
-        list->AddRect(lo, hi, to_color(shade(c, 0.7f), 0.9f), rounding, 0, std::max(1.0f, scale));
+        Box face{ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), std::min(r.height * 0.3f, 14.0f * scale), upper, c};
+        face.drop = std::max(1.0f, 3.0f * scale);
+        face.shadow = 0.28f * c.a;
+        face.outline_width = std::max(1.0f, scale);
+        face.outline = Vec4(Vec3(shade(c, 0.7f)), c.a * 0.9f);
+        box(face);
     }
 
     void slider(const Slider& s, const Image* image, const ScreenRect& r, const UiInteraction& ui, float scale)
@@ -456,15 +553,19 @@ struct UiPainter::Impl {
         const float x0 = r.x + radius, x1 = r.x + r.width - radius;
         const float hx = slider_handle_x(r, fraction);
         const Vec4 fill = image && image->enabled() ? image->color : accent;
-        fill_rounded(*list, ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f),
-                     ImVec2(x1 + thickness * 0.5f, cy + thickness * 0.5f), to_color({0, 0, 0, 0.4f}), thickness);
-        fill_rounded(*list, ImVec2(x0 - thickness * 0.5f, cy - thickness * 0.5f), ImVec2(hx, cy + thickness * 0.5f),
-                     to_color(fill), thickness);
+        const ImVec2 track_lo(x0 - thickness * 0.5f, cy - thickness * 0.5f);
+        const Vec4 track{0.0f, 0.0f, 0.0f, 0.4f};
+        box({track_lo, ImVec2(x1 + thickness * 0.5f, cy + thickness * 0.5f), thickness, track, track});
+        box({track_lo, ImVec2(hx, cy + thickness * 0.5f), thickness, fill, fill});
         const bool held = contains(ui.pressed, &s);
         const float knob = radius * (held ? 0.95f : 0.85f);
-        fill_circle(*list, ImVec2(hx, cy + std::max(1.0f, 2.0f * scale)), knob, to_color({0, 0, 0, 0.3f}), 24);
-        fill_circle(*list, ImVec2(hx, cy), knob, to_color(held ? Vec4(0.88f, 0.9f, 0.93f, 1) : Vec4(1.0f)), 24);
-        list->AddCircle(ImVec2(hx, cy), knob, to_color(fill), 24, std::max(1.5f, 2.0f * scale));
+        const Vec4 face = held ? Vec4(0.88f, 0.9f, 0.93f, 1) : Vec4(1.0f);
+        Box handle{ImVec2(hx - knob, cy - knob), ImVec2(hx + knob, cy + knob), knob, face, face};
+        handle.drop = std::max(1.0f, 2.0f * scale);
+        handle.shadow = 0.3f;
+        handle.outline_width = std::max(1.5f, 2.0f * scale);
+        handle.outline = fill;
+        box(handle);
     }
 
     void input_field(const InputField& field, const Image* image, const Text* style, const ScreenRect& r,
@@ -472,13 +573,11 @@ struct UiPainter::Impl {
     {
         const bool focused = ui.focused == &field;
         const Vec4 background = image && image->enabled() ? image->color : Vec4(0.97f, 0.97f, 0.98f, 0.96f);
-        const float rounding = std::min(r.height * 0.25f, 10.0f * scale);
-        const ImVec2 lo(r.x, r.y), hi(r.x + r.width, r.y + r.height);
-        fill_rounded(*list, lo, hi, to_color(background), rounding);
-        if (focused)
-            list->AddRect(lo, hi, to_color(accent), rounding, 0, std::max(2.0f, 2.5f * scale));
-        else
-            list->AddRect(lo, hi, to_color({0, 0, 0, 0.3f}), rounding, 0, std::max(1.0f, scale));
+        Box frame{ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), std::min(r.height * 0.25f, 10.0f * scale),
+                  background, background};
+        frame.outline_width = focused ? std::max(2.0f, 2.5f * scale) : std::max(1.0f, scale);
+        frame.outline = focused ? accent : Vec4(0.0f, 0.0f, 0.0f, 0.3f);
+        box(frame);
         const float size = (style ? style->font_size : 22.0f) * scale;
         const Vec4 color = style ? style->color : Vec4(0.1f, 0.1f, 0.12f, 1.0f);
         ImFont* font = font_for(size, false);
@@ -563,8 +662,46 @@ struct UiPainter::Impl {
         }
     }
 
-    void render(ImDrawData* data, int width, int height)
+    void begin()
     {
+        runs.clear();
+        placed.clear();
+        states.clear();
+        boxes.clear();
+        painted = 0;
+    }
+
+    // Draws the runs, as few calls as their overlaps allow, over the bound framebuffer.
+    void render(int width, int height)
+    {
+        take_list();
+        struct Draw {
+            std::uint32_t state;
+            unsigned first, count; // in the indices of the state's kind
+        };
+        std::vector<Draw> draws;
+        list_indices.clear();
+        box_indices.clear();
+        for (const std::uint32_t i : ui_draw_order(placed)) {
+            const Run& run = runs[i];
+            std::vector<std::uint32_t>& indices = run.kind == Kind::boxes ? box_indices : list_indices;
+            const unsigned first = static_cast<unsigned>(indices.size());
+            if (run.kind == Kind::boxes)
+                for (unsigned b = run.first; b < run.first + run.count; ++b)
+                    for (unsigned corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                        indices.push_back(4 * b + corner);
+            else
+                for (unsigned k = run.first; k < run.first + run.count; ++k)
+                    indices.push_back(run.vertex_offset + list->IdxBuffer[static_cast<int>(k)]);
+            const unsigned count = static_cast<unsigned>(indices.size()) - first;
+            if (!draws.empty() && draws.back().state == placed[i].state)
+                draws.back().count += count;
+            else
+                draws.push_back({placed[i].state, first, count});
+        }
+        if (draws.empty())
+            return;
+
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -572,60 +709,45 @@ struct UiPainter::Impl {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_SCISSOR_TEST);
         glViewport(0, 0, width, height);
-        program.use();
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         const Mat4 projection{{2.0f / w, 0, 0, 0}, {0, -2.0f / h, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
-        program.set("u_projection", projection);
-        // Runs of plain fills, and of texts and images, go to their own programs.
-        plain_program.use();
-        plain_program.set("u_projection", projection);
-        bool plain_bound = true;
-        const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        for (GlProgram* p : {&program, &plain_program, &box_program}) {
+            p->use();
+            p->set("u_projection", projection);
+        }
+        const GlProgram* bound = &box_program;
         glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        for (int n = 0; n < data->CmdListsCount; ++n) {
-            const ImDrawList* cmds = data->CmdLists[n];
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cmds->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
-                         cmds->VtxBuffer.Data, GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cmds->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
-                         cmds->IdxBuffer.Data, GL_STREAM_DRAW);
-            for (const ImDrawCmd& cmd : cmds->CmdBuffer) {
-                if (cmd.UserCallback || cmd.ElemCount == 0)
-                    continue;
-                const ImVec4 clip = cmd.ClipRect;
-                if (clip.z <= clip.x || clip.w <= clip.y)
-                    continue;
-                glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(h - clip.w), static_cast<GLsizei>(clip.z - clip.x),
-                          static_cast<GLsizei>(clip.w - clip.y));
-                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
-                // Plain fills sample only the atlas's white texel: drawn without the lookup, which
-                // is some 40 % of the interface's cost on a software rasterizer, they look the same.
-                const bool atlas = cmd.GetTexID() == ImGui::GetIO().Fonts->TexID;
-                const ImDrawIdx* idx = cmds->IdxBuffer.Data + cmd.IdxOffset;
-                const ImDrawVert* vtx = cmds->VtxBuffer.Data + cmd.VtxOffset;
-                const auto plain = [&](unsigned triangle) {
-                    return atlas && std::all_of(idx + triangle, idx + triangle + 3, [&](ImDrawIdx i) {
-                               return vtx[i].uv.x == white.x && vtx[i].uv.y == white.y;
-                           });
-                };
-                for (unsigned start = 0; start < cmd.ElemCount;) {
-                    const bool run_plain = plain(start);
-                    unsigned end = start + 3;
-                    while (end < cmd.ElemCount && plain(end) == run_plain)
-                        end += 3;
-                    if (run_plain != plain_bound) {
-                        (run_plain ? plain_program : program).use();
-                        plain_bound = run_plain;
-                    }
-                    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(end - start),
-                                             sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                             reinterpret_cast<void*>((cmd.IdxOffset + start) * sizeof(ImDrawIdx)),
-                                             static_cast<GLint>(cmd.VtxOffset));
-                    start = end;
-                }
+        glBindTexture(GL_TEXTURE_2D, font_texture);
+        const auto upload = [](GLuint vao, GLuint vbo, const void* vertices, std::size_t vertex_bytes,
+                               const std::vector<std::uint32_t>& indices) {
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_bytes), vertices, GL_STREAM_DRAW);
+            // The vertex array holds its index buffer.
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                         indices.data(), GL_STREAM_DRAW);
+        };
+        upload(box_vao, box_vbo, boxes.data(), boxes.size() * sizeof(BoxVertex), box_indices);
+        upload(vao, vbo, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert),
+               list_indices);
+        GLuint vao_bound = vao;
+        for (const Draw& d : draws) {
+            const State& state = states[d.state];
+            const GlProgram* wanted = state.kind == Kind::boxes ? &box_program : state.kind == Kind::plain ? &plain_program : &program;
+            if (wanted != bound) {
+                wanted->use();
+                bound = wanted;
             }
+            const GLuint wanted_vao = state.kind == Kind::boxes ? box_vao : vao;
+            if (wanted_vao != vao_bound) {
+                glBindVertexArray(wanted_vao);
+                vao_bound = wanted_vao;
+            }
+            const ImVec4 clip = state.clip;
+            glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(h - clip.w), static_cast<GLsizei>(clip.z - clip.x),
+                      static_cast<GLsizei>(clip.w - clip.y));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(d.first) * sizeof(std::uint32_t)));
         }
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
@@ -655,10 +777,11 @@ void UiPainter::paint(World& world, int width, int height, const UiInteraction& 
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
     m->list = ImGui::GetBackgroundDrawList();
+    m->begin();
     for (const UiElement& e : elements)
         m->element(e, interaction, seconds);
+    m->render(width, height);
     ImGui::Render();
-    m->render(ImGui::GetDrawData(), width, height);
     m->list = nullptr;
     ImGui::SetCurrentContext(previous);
 }
