@@ -37,18 +37,32 @@ void box_bounds(const SideBox& box, btVector3& min, btVector3& max)
     min = box.pose.getOrigin() - extent - pad;
     max = box.pose.getOrigin() + extent + pad;
 }
+
+// The box of a parked body's only solid, as its compound would place it.
+void parked_box(const BodyRecord& b, SideBox& out)
+{
+    const ColliderRecord& solid = *b.solids[0];
+    out.pose = b.pose * solid.local;
+    out.half = static_cast<const btBoxShape&>(*solid.shape).getHalfExtentsWithMargin();
+    out.child = 0;
+}
 }
 
 bool PhysicsWorld::Impl::parkable(const BodyRecord& b)
 {
-    SideBox box;
-    return b.kinematic && b.triggers.empty() && single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), box);
+    return b.kinematic && b.triggers.empty() && b.solids.size() == 1 && b.solids[0]->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
 }
 
+// Parks a body out of Bullet's world: its poses go into its record and its Bullet
+// objects are let go.
 void PhysicsWorld::Impl::park(BodyRecord& b)
 {
+    b.pose = b.body->getWorldTransform();
+    b.from = b.body->getInterpolationWorldTransform();
+    b.body.reset();
+    b.compound.reset();
     ParkedBody p;
-    single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), p.box);
+    parked_box(b, p.box);
     box_bounds(p.box, p.min, p.max);
     p.body = &b;
     p.solid = b.solids[0];
@@ -57,7 +71,8 @@ void PhysicsWorld::Impl::park(BodyRecord& b)
     b.parked = true;
     b.parked_slot = static_cast<std::uint32_t>(parked.size());
     parked.push_back(p);
-    b.ray_proxy.m_clientObject = b.body.get();
+    b.ray_proxy.m_clientObject = &b;
+    b.ray_proxy.m_uniqueId = parked_proxy;
     b.ray_proxy.m_collisionFilterGroup = KinematicGroup;
     b.ray_proxy.m_collisionFilterMask = group_mask(KinematicGroup);
     ray_movers.invalidate();
@@ -78,7 +93,7 @@ void PhysicsWorld::Impl::unpark(BodyRecord& b)
 void PhysicsWorld::Impl::update_parked(BodyRecord& b)
 {
     ParkedBody& p = parked[b.parked_slot];
-    single_box(b.body->getCollisionShape(), b.body->getWorldTransform(), p.box);
+    parked_box(b, p.box);
     box_bounds(p.box, p.min, p.max);
 }
 
@@ -93,10 +108,14 @@ void PhysicsWorld::Impl::add_partner(BodyRecord& b)
 void PhysicsWorld::Impl::place_parked()
 {
     const auto enter = [&](BodyRecord& b) {
-        unpark(b);
         // As Bullet left it at its last step: the pose it came from, unless it moved since.
         if (b.moved_step != stepped + 1)
-            b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+            b.from = b.pose;
+        unpark(b);
+        // Its Bullet objects as they were when it parked: a kinematic body's velocities
+        // are worked out afresh from its two poses as Bullet steps.
+        make_bullet_body(b);
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
         dynamics.addRigidBody(b.body.get(), KinematicGroup, group_mask(KinematicGroup));
         b.in_world = true;
         b.visiting = true;
@@ -212,13 +231,12 @@ void PhysicsWorld::Impl::parked_overlaps()
 // off zero when turning).
 Vec3 PhysicsWorld::Impl::velocity(const BodyRecord& b, bool angular) const
 {
-    const btRigidBody& body = *b.body;
-    if (!b.parked)
-        return to_vec(angular ? body.getAngularVelocity() : body.getLinearVelocity());
+    if (!b.parked) // a body that left the parked list to be built again has none until then
+        return b.body ? to_vec(angular ? b.body->getAngularVelocity() : b.body->getLinearVelocity()) : Vec3(0.0f);
     if (b.built_step == stepped)
         return Vec3(0.0f);
-    const btTransform& to = body.getWorldTransform();
-    const btTransform& from = b.moved_step == stepped ? body.getInterpolationWorldTransform() : to;
+    const btTransform& to = b.pose;
+    const btTransform& from = b.moved_step == stepped ? b.from : to;
     btVector3 linear, turn;
     btTransformUtil::calculateVelocity(from, to, step_delta, linear, turn);
     return to_vec(angular ? turn : linear);

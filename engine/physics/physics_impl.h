@@ -7,8 +7,9 @@
 //     (an empty shape while it has none); its origin is the body object's origin;
 //   - a static collider, and every trigger collider (on a body or not), is a
 //     btCollisionObject of its own; a body's triggers follow the body's pose;
-//   - a kinematic body of one box and no triggers stays out of Bullet's world
-//     while no free body or body's trigger is near (parked_bodies.cpp).
+//   - a kinematic body of one box and no triggers stays out of Bullet's world,
+//     and has no Bullet objects, while no free body or body's trigger is near
+//     (parked_bodies.cpp).
 // Which pairs the broadphase keeps is decided by the groups below, so kinematic
 // bodies and static colliders never cost a pair unless a trigger or a free body is
 // involved.
@@ -158,6 +159,11 @@ struct BodyRecord {
     std::uint64_t joined = 0;     // as for a collider: when it was built last
     // A kinematic body whose only solid is a box and that has no triggers is kept
     // out of Bullet (parked) while nothing that Bullet must meet it with is near.
+    // A parked body has no Bullet objects (a town's cars would each hold a rigid
+    // body and a compound they never use): its pose and the pose it came from at the
+    // last step, which Bullet would keep as its world and interpolation transforms,
+    // are kept here, and the objects are made again from the record as it goes into
+    // Bullet's world or is built again.
     bool parked = false;          // in Impl::parked, at parked_slot
     bool visiting = false;        // such a body let into Bullet, in Impl::visiting
     std::uint32_t parked_slot = 0;
@@ -165,8 +171,13 @@ struct BodyRecord {
     // last, and the last before it was built.
     std::uint64_t moved_step = 0;
     std::uint64_t built_step = 0;
-    btBroadphaseProxy ray_proxy;  // parked: what ray casts meet it as
+    btTransform pose, from;       // parked, and after it until it is built again
+    btBroadphaseProxy ray_proxy;  // parked: what ray casts meet it as (see parked_proxy)
+    bool built = false;           // once: its pose, kind and mass were taken in
 };
+// The unique id of a parked body's ray proxy, whose client object is the body's
+// record, not a Bullet object; Bullet numbers its own proxies from one.
+inline constexpr int parked_proxy = 0;
 
 // A parked body's box as the sync left it, and its bounds (see parked_bodies.cpp),
 // with what the overlaps weigh of its body's records, fixed while it stays parked
@@ -367,6 +378,7 @@ struct PhysicsWorld::Impl {
     void prepare_queries();
     bool materialise(detail::ColliderRecord& c);
     bool rebuild(detail::BodyRecord& b);
+    void make_bullet_body(detail::BodyRecord& b);
     void add_trigger_object(detail::ColliderRecord& c);
 
     // --- parked bodies (parked_bodies.cpp) ---

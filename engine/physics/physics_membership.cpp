@@ -132,7 +132,7 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb)
     BodyRecord* b = rb.m_record;
     if (!b)
         return;
-    if (b->body && !b->rebuild) {
+    if (b->built && !b->rebuild) {
         rb.m_velocity = velocity(*b, false);
         rb.m_angular_velocity = velocity(*b, true);
     }
@@ -356,7 +356,7 @@ bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
     const btTransform pose = world_pose(o);
     if (refuse_pose(b.refused, o, pose, o.transform.lossy_scale()))
         return false;
-    const bool first = !b.body;
+    const bool first = !b.built;
     const bool kind_changed = !first && b.kinematic != rb.is_kinematic;
 
     b.kinematic = rb.is_kinematic;
@@ -365,7 +365,47 @@ bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
     b.angular_drag = rb.angular_drag;
     b.gravity = rb.use_gravity;
     b.scale = o.transform.lossy_scale();
+    make_bullet_body(b);
+    btRigidBody& body = *b.body;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    b.stamp = o.transform.world_stamp();
+    if (first || kind_changed || b.kinematic) {
+        const Vec3 v = first && !b.kinematic ? rb.m_velocity : Vec3(0.0f);
+        const Vec3 w = first && !b.kinematic ? rb.m_angular_velocity : Vec3(0.0f);
+        body.setLinearVelocity(to_bt(v));
+        body.setAngularVelocity(to_bt(w));
+        body.setInterpolationLinearVelocity(to_bt(v));
+        body.setInterpolationAngularVelocity(to_bt(w));
+    }
+    body.clearForces();
+    // Bodies never sleep: a sleeping pair would keep a stale overlap.
+    body.forceActivationState(DISABLE_DEACTIVATION);
 
+    b.joined = next_joined++;
+    b.rebuild = false;
+    b.built = true;
+    b.moved_step = 0;
+    b.built_step = stepped;
+    if (parkable(b)) {
+        park(b);
+        return true;
+    }
+    const int group = b.kinematic ? KinematicGroup : FreeGroup;
+    dynamics.addRigidBody(&body, group, group_mask(group));
+    b.in_world = true;
+    add_partner(b);
+    for (ColliderRecord* t : b.triggers)
+        add_trigger_object(*t);
+    return true;
+}
+
+// The body's Bullet objects as its record says (a compound of its solids, its kind,
+// mass, drag and gravity): made, or brought up to date where they are. A body that
+// was parked gets them back at the poses it kept meanwhile, as if Bullet's had been
+// there all along. Velocities and forces, and a new pose, are the caller's to set.
+void PhysicsWorld::Impl::make_bullet_body(BodyRecord& b)
+{
     std::unique_ptr<btCompoundShape> compound;
     btCollisionShape* shape = &empty_shape;
     if (!b.solids.empty()) {
@@ -385,11 +425,15 @@ bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
         else
             inertia = btVector3(1, 1, 1) * (0.1f * mass); // a solid ball of half a metre
     }
-    if (first) {
+    if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setUserPointer(&b);
         b.body->setUserIndex(OwnerBody);
+        if (b.built) {
+            b.body->setWorldTransform(b.pose);
+            b.body->setInterpolationWorldTransform(b.from);
+        }
     } else {
         b.body->setCollisionShape(shape);
         b.body->setMassProps(mass, inertia);
@@ -411,37 +455,6 @@ bool PhysicsWorld::Impl::rebuild(BodyRecord& b)
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
-
-    body.setWorldTransform(pose);
-    body.setInterpolationWorldTransform(pose);
-    b.stamp = o.transform.world_stamp();
-    if (first || kind_changed || b.kinematic) {
-        const Vec3 v = first && !b.kinematic ? rb.m_velocity : Vec3(0.0f);
-        const Vec3 w = first && !b.kinematic ? rb.m_angular_velocity : Vec3(0.0f);
-        body.setLinearVelocity(to_bt(v));
-        body.setAngularVelocity(to_bt(w));
-        body.setInterpolationLinearVelocity(to_bt(v));
-        body.setInterpolationAngularVelocity(to_bt(w));
-    }
-    body.clearForces();
-    // Bodies never sleep: a sleeping pair would keep a stale overlap.
-    body.forceActivationState(DISABLE_DEACTIVATION);
-
-    b.joined = next_joined++;
-    b.rebuild = false;
-    b.moved_step = 0;
-    b.built_step = stepped;
-    if (parkable(b)) {
-        park(b);
-        return true;
-    }
-    const int group = b.kinematic ? KinematicGroup : FreeGroup;
-    dynamics.addRigidBody(&body, group, group_mask(group));
-    b.in_world = true;
-    add_partner(b);
-    for (ColliderRecord* t : b.triggers)
-        add_trigger_object(*t);
-    return true;
 }
 
 }

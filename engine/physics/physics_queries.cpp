@@ -30,6 +30,8 @@ struct ClosestHit final : btCollisionWorld::RayResultCallback {
     {
         if (!RayResultCallback::needsCollision(proxy))
             return false;
+        if (proxy->m_uniqueId == parked_proxy)
+            return !ignore || static_cast<const BodyRecord*>(proxy->m_clientObject) != ignore;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == OwnerBody)
             return !ignore || static_cast<const BodyRecord*>(o->getUserPointer()) != ignore;
@@ -42,19 +44,26 @@ struct ClosestHit final : btCollisionWorld::RayResultCallback {
         const btCollisionObject* o = r.m_collisionObject;
         ColliderRecord* c;
         if (o->getUserIndex() == OwnerBody) {
-            auto* b = static_cast<BodyRecord*>(o->getUserPointer());
             const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            c = child >= 0 && static_cast<std::size_t>(child) < b->solids.size() ? b->solids[child] : nullptr;
+            c = solid(*static_cast<const BodyRecord*>(o->getUserPointer()), child);
         } else {
             c = static_cast<ColliderRecord*>(o->getUserPointer());
         }
+        return hit(c, r.m_hitFraction, normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+    }
+
+    static ColliderRecord* solid(const BodyRecord& b, int child)
+    {
+        return child >= 0 && static_cast<std::size_t>(child) < b.solids.size() ? b.solids[child] : nullptr;
+    }
+    btScalar hit(ColliderRecord* c, btScalar fraction, const btVector3& normal_in_world)
+    {
         if (!may_hit(c))
             return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = o;
+        m_closestHitFraction = fraction;
         collider = c;
-        normal = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
+        normal = normal_in_world;
+        return fraction;
     }
 };
 
@@ -80,9 +89,11 @@ struct ChildHits final : btCollisionWorld::RayResultCallback {
 struct RayWalk final : btBroadphaseRayCallback {
     btVector3 from, to;
     btTransform from_pose, to_pose;
-    btCollisionWorld::RayResultCallback* hits = nullptr;
+    ClosestHit* hits = nullptr;
+    const std::vector<ParkedBody>* parked = nullptr;
 
-    RayWalk(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& cb) : from(a), to(b), hits(&cb)
+    RayWalk(const btVector3& a, const btVector3& b, ClosestHit& cb, const std::vector<ParkedBody>& parked_bodies)
+        : from(a), to(b), hits(&cb), parked(&parked_bodies)
     {
         from_pose.setIdentity();
         from_pose.setOrigin(a);
@@ -101,9 +112,19 @@ struct RayWalk final : btBroadphaseRayCallback {
     {
         if (hits->m_closestHitFraction == 0)
             return false;
+        if (!hits->needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            return true;
+        if (proxy->m_uniqueId == parked_proxy) {
+            // A body out of Bullet: its box as its compound's only child.
+            const auto& b = *static_cast<const BodyRecord*>(proxy->m_clientObject);
+            const SideBox& box = (*parked)[b.parked_slot].box;
+            btVector3 normal;
+            if (const btScalar f = enters(box.half, box.pose, normal); f >= 0)
+                hits->hit(ClosestHit::solid(b, 0), f, normal);
+            return true;
+        }
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (hits->needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
-            shape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
+        shape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
         return true;
     }
 
@@ -130,9 +151,21 @@ struct RayWalk final : btBroadphaseRayCallback {
         btCollisionWorld::rayTestSingle(from_pose, to_pose, o, s, pose, child_hits);
     }
 
-    // Where the ray enters the box, if it does from outside; a ray that starts inside
-    // the box does not meet it.
     void box(btCollisionObject* o, const btVector3& half, const btTransform& pose, int child)
+    {
+        btVector3 normal;
+        const btScalar enter = enters(half, pose, normal);
+        if (enter < 0)
+            return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, normal, enter);
+        hits->addSingleResult(r, true);
+    }
+
+    // Where the ray enters the box before the closest hit so far, with the face's
+    // normal in the world; -1 if it does not, or starts inside the box, which it then
+    // does not meet.
+    btScalar enters(const btVector3& half, const btTransform& pose, btVector3& normal_in_world) const
     {
         const btTransform to_local = pose.inverse();
         const btVector3 a = to_local * from, d = to_local * to - a;
@@ -141,7 +174,7 @@ struct RayWalk final : btBroadphaseRayCallback {
         for (int i = 0; i < 3; ++i) {
             if (d[i] == 0) {
                 if (a[i] < -half[i] || a[i] > half[i])
-                    return;
+                    return -1;
                 continue;
             }
             btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
@@ -153,15 +186,14 @@ struct RayWalk final : btBroadphaseRayCallback {
             }
             leave = std::min(leave, t1);
             if (enter > leave)
-                return;
+                return -1;
         }
         if (face < 0)
-            return; // the start lies inside
+            return -1; // the start lies inside
         btVector3 normal(0, 0, 0);
         normal[face] = d[face] > 0 ? -1 : 1;
-        btCollisionWorld::LocalShapeInfo info{-1, child};
-        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, pose.getBasis() * normal, enter);
-        hits->addSingleResult(r, true);
+        normal_in_world = pose.getBasis() * normal;
+        return enter;
     }
 
     // Whether the ray crosses a box of the broadphase, as its own ray test decides.
@@ -223,7 +255,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     cb.ignore = ignore ? ignore->m_record : nullptr;
     cb.m_collisionFilterGroup = FreeGroup; // in every group's mask
     cb.m_collisionFilterMask = hit_triggers ? AllGroups : SolidGroups;
-    RayWalk walk(to_bt(origin), to_bt(to), cb);
+    RayWalk walk(to_bt(origin), to_bt(to), cb, m->parked);
     thread_local std::vector<const btDbvtNode*> ray_stack; // kept between casts
     // The broadphase's moving objects (statics that have not settled in its tree of
     // fixed objects yet are met below instead), then the static colliders: the

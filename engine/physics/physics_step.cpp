@@ -207,27 +207,28 @@ PhysicsWorld::Impl::BodySync PhysicsWorld::Impl::sync_body(BodyRecord& b, bool a
             for (ColliderRecord* c : *list)
                 c->chain.invalidate();
     }
-    btRigidBody& body = *b.body;
     if (b.kinematic) {
         // Bullet gives the body the velocity of this move (it pushes free bodies with
         // it), unless the move is a jump.
-        const btTransform& was = body.getWorldTransform();
+        const btTransform& was = b.parked ? b.pose : b.body->getWorldTransform();
         const btScalar reach = teleport_speed * step_delta;
         // |q1 . q2| is the cosine of half the angle between two orientations.
         const bool jump = (pose.getOrigin() - was.getOrigin()).length2() > reach * reach ||
                           std::abs(was.getRotation().dot(pose.getRotation())) < teleport_turn_cos_half;
-        // Out of Bullet, the body keeps the pose it comes from as Bullet would at its step.
-        if (!b.in_world)
-            body.setInterpolationWorldTransform(was);
-        body.setWorldTransform(pose);
-        if (jump)
-            body.setInterpolationWorldTransform(pose);
-        b.moved_step = stepped + 1;
-        if (b.parked)
+        if (b.parked) {
+            // Out of Bullet, the body keeps the pose it comes from as Bullet would at its step.
+            b.from = jump ? pose : b.pose;
+            b.pose = pose;
             update_parked(b);
+        } else {
+            b.body->setWorldTransform(pose);
+            if (jump)
+                b.body->setInterpolationWorldTransform(pose);
+        }
+        b.moved_step = stepped + 1;
     } else {
-        body.setWorldTransform(pose);
-        body.setInterpolationWorldTransform(pose);
+        b.body->setWorldTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
     }
     for (ColliderRecord* t : b.triggers)
         t->object->setWorldTransform(pose * t->local);
@@ -291,7 +292,10 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
         break;
     case Home::BodySolid:
         c.local = pose;
-        c.body->compound->updateChildTransform(c.child, c.local, true);
+        if (c.body->parked)
+            update_parked(*c.body);
+        else
+            c.body->compound->updateChildTransform(c.child, c.local, true);
         break;
     case Home::Pending: break;
     }

@@ -127,7 +127,7 @@ Vec3 PhysicsWorld::body_velocity(const Rigidbody& rb, bool angular)
 {
     m->flush();
     const BodyRecord* b = rb.m_record;
-    if (!b || !b->body)
+    if (!b || !b->built)
         return angular ? rb.m_angular_velocity : rb.m_velocity;
     return m->velocity(*b, angular);
 }
@@ -136,7 +136,7 @@ void PhysicsWorld::set_body_velocity(Rigidbody& rb, const Vec3& velocity, bool a
 {
     m->flush();
     BodyRecord* b = rb.m_record;
-    if (!b || !b->body) {
+    if (!b || !b->built) {
         (angular ? rb.m_angular_velocity : rb.m_velocity) = velocity;
         return;
     }

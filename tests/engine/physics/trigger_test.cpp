@@ -278,9 +278,10 @@ TEST_F(TriggerTest, AKinematicBodysVolumeMeetsStaticAndKinematicColliders)
 TEST_F(TriggerTest, KinematicBoxesKeptOutOfBulletHearWhatBulletWouldTellThem)
 {
     // Cars of one box each drive and turn through a field of turned volumes, and a
-    // free body drives through the cars. The world keeps such cars out of Bullet
-    // while no free body is near; a volume of another shape anywhere has Bullet meet
-    // every kinematic body itself. Both runs hear the same, in the same order.
+    // free body drives through the cars; one car stops, and its box moves off its
+    // centre while it stands. The world keeps such cars out of Bullet while no free
+    // body is near; a volume of another shape anywhere has Bullet meet every kinematic
+    // body itself. Both runs hear the same, in the same order.
     const auto drive = [&](bool all_in_bullet) {
         std::vector<GameObject*> made;
         if (all_in_bullet) {
@@ -311,7 +312,9 @@ TEST_F(TriggerTest, KinematicBoxesKeptOutOfBulletHearWhatBulletWouldTellThem)
         Lines log;
         int most_parked = 0;
         for (int t = 0; t < 150; ++t) {
-            for (std::size_t i = 0; i < cars.size(); ++i) {
+            if (t == 100)
+                cars[0]->game_object().get_component<BoxCollider>()->set_center({0.0f, 0.0f, 1.6f});
+            for (std::size_t i = t < 90 ? 0 : 1; i < cars.size(); ++i) {
                 Transform& car = cars[i]->transform();
                 car.translate({0.21f + 0.01f * static_cast<float>(i), 0, 0.03f * std::sin(0.1f * static_cast<float>(t + i))}, Space::World);
                 car.rotate(world_up, 1.5f * std::cos(0.05f * static_cast<float>(t * (i + 1))));
