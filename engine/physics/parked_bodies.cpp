@@ -180,8 +180,10 @@ void PhysicsWorld::Impl::place_parked()
 // As Bullet's pairs would give them: a box overlaps a trigger's box if the test,
 // with the box of the one that joined the broadphase first first, says so.
 // The bodies are shared out over the world's threads in runs of this many; each
-// run's overlaps go into a list of its own, sorted, and the lists are merged by
-// twos into parked_now, also over the threads.
+// run's overlaps go into a list of its own, sorted. The lists are laid end to end in
+// parked_now and merged by twos, also over the threads, each level from one list
+// into the other (merge_buffer): two lists of the overlaps' size, rather than one
+// for every run and level.
 void PhysicsWorld::Impl::parked_overlaps()
 {
     constexpr std::size_t run = 256;
@@ -206,22 +208,25 @@ void PhysicsWorld::Impl::parked_overlaps()
         }
         std::sort(out.begin(), out.end());
     });
-    if (merge_runs.size() < runs)
-        merge_runs.resize(runs);
-    for (std::size_t width = 1; width < runs; width *= 2)
+    run_starts.resize(runs + 1);
+    run_starts[0] = 0;
+    for (std::size_t r = 0; r < runs; ++r)
+        run_starts[r + 1] = run_starts[r] + overlap_runs[r].size();
+    parked_now.resize(run_starts[runs]);
+    world->share_out(runs, [&](std::size_t r) {
+        std::copy(overlap_runs[r].begin(), overlap_runs[r].end(), parked_now.begin() + static_cast<std::ptrdiff_t>(run_starts[r]));
+    });
+    if (runs > 1)
+        merge_buffer.resize(run_starts[runs]);
+    for (std::size_t width = 1; width < runs; width *= 2) {
         world->share_out((runs + 2 * width - 1) / (2 * width), [&](std::size_t k) {
-            const std::size_t a = 2 * k * width, b = a + width;
-            if (b >= runs)
-                return;
-            std::vector<TriggerPair>& merged = merge_runs[a];
-            merged.clear();
-            std::merge(overlap_runs[a].begin(), overlap_runs[a].end(), overlap_runs[b].begin(), overlap_runs[b].end(),
-                       std::back_inserter(merged));
-            overlap_runs[a].swap(merged);
+            const std::size_t a = 2 * k * width, b = std::min(a + width, runs), end = std::min(b + width, runs);
+            const auto at = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(run_starts[r]); };
+            std::merge(parked_now.begin() + at(a), parked_now.begin() + at(b), parked_now.begin() + at(b),
+                       parked_now.begin() + at(end), merge_buffer.begin() + at(a));
         });
-    parked_now.clear();
-    if (runs > 0)
-        parked_now.swap(overlap_runs[0]);
+        parked_now.swap(merge_buffer);
+    }
 }
 
 // Bullet works a kinematic body's velocity out at each step, from the pose it had at

@@ -316,7 +316,8 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyRecord*> visiting;
     std::vector<detail::BodyRecord*> partners; // in Bullet and met by a kinematic body: free, or with triggers
     std::vector<btVector3> partner_bounds;     // theirs and their triggers', min and max
-    std::vector<std::vector<detail::TriggerPair>> overlap_runs, merge_runs; // see parked_overlaps
+    std::vector<std::vector<detail::TriggerPair>> overlap_runs; // see parked_overlaps
+    std::vector<std::size_t> run_starts;
     std::vector<detail::TriggerPair> parked_now; // the parked bodies' overlaps in this step, sorted
     std::vector<detail::TriggerPair> merge_buffer;
     std::uint64_t stepped = 0; // Bullet steps taken
@@ -350,13 +351,12 @@ struct PhysicsWorld::Impl {
 
     std::vector<detail::TriggerPair> trigger_pairs;
     std::vector<detail::TriggerPair> trigger_now;
-    std::vector<detail::TriggerPair> trigger_next;
     std::vector<detail::ContactKey> contacts;
     std::vector<detail::ContactKey> contacts_next;
     std::vector<detail::ContactNow> contacts_now;
 
     std::vector<detail::TriggerEvent> trigger_events;
-    std::vector<detail::TriggerEvent> enter_buffer;
+    std::vector<std::uint32_t> entered; // the step's new pairs, in trigger_pairs
     std::vector<detail::CollisionEvent> collision_events;
     std::size_t next_trigger = 0;
     std::size_t next_collision = 0;

@@ -352,46 +352,47 @@ void PhysicsWorld::Impl::collect_events()
         contacts_now.push_back({std::min(s0, s1), std::max(s0, s1), touching, m});
     }
 
-    // Triggers: the pairs that ended leave, the pairs that began enter.
+    // Triggers: the pairs that ended leave, the pairs that began enter. The step's
+    // overlaps, Bullet's and the parked bodies' in one sorted list, become the pairs.
     std::sort(trigger_now.begin(), trigger_now.end());
+    std::vector<TriggerPair>* now = &trigger_now;
     if (trigger_now.empty()) {
-        trigger_now.swap(parked_now); // a town's cars all parked: nothing to merge
+        now = &parked_now; // a town's cars all parked: nothing to merge
     } else if (!parked_now.empty()) {
         merge_buffer.clear();
         std::merge(trigger_now.begin(), trigger_now.end(), parked_now.begin(), parked_now.end(), std::back_inserter(merge_buffer));
-        trigger_now.swap(merge_buffer);
+        now = &merge_buffer;
     }
-    trigger_now.erase(std::unique(trigger_now.begin(), trigger_now.end(),
-                                  [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
-                      trigger_now.end());
-    trigger_next.clear();
-    enter_buffer.clear();
+    now->erase(std::unique(now->begin(), now->end(), [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
+               now->end());
+    entered.clear();
     auto make_event = [&](const TriggerPair& p, bool enter) {
         const bool a_first = p.a->trigger || !p.b->trigger;
         ColliderRecord* first = a_first ? p.a : p.b;
         ColliderRecord* second = a_first ? p.b : p.a;
         return TriggerEvent{enter, false, first, second, receivers(*first), receivers(*second)};
     };
+    const std::vector<TriggerPair>& next = *now;
     std::size_t i = 0, j = 0;
-    while (i < trigger_pairs.size() || j < trigger_now.size()) {
-        if (j == trigger_now.size() || (i < trigger_pairs.size() && trigger_pairs[i] < trigger_now[j])) {
+    while (i < trigger_pairs.size() || j < next.size()) {
+        if (j == next.size() || (i < trigger_pairs.size() && trigger_pairs[i] < next[j])) {
             const TriggerPair& p = trigger_pairs[i++];
             --p.a->trigger_pairs;
             --p.b->trigger_pairs;
             trigger_events.push_back(make_event(p, false));
-        } else if (i == trigger_pairs.size() || trigger_now[j] < trigger_pairs[i]) {
-            const TriggerPair& p = trigger_now[j++];
+        } else if (i == trigger_pairs.size() || next[j] < trigger_pairs[i]) {
+            const TriggerPair& p = next[j];
             ++p.a->trigger_pairs;
             ++p.b->trigger_pairs;
-            trigger_next.push_back(p);
-            enter_buffer.push_back(make_event(p, true));
+            entered.push_back(static_cast<std::uint32_t>(j++));
         } else {
-            trigger_next.push_back(trigger_pairs[i++]);
+            ++i;
             ++j;
         }
     }
-    trigger_pairs.swap(trigger_next);
-    trigger_events.insert(trigger_events.end(), enter_buffer.begin(), enter_buffer.end());
+    trigger_pairs.swap(*now);
+    for (const std::uint32_t k : entered) // after the leaves
+        trigger_events.push_back(make_event(trigger_pairs[k], true));
 
     // Collisions: a pair in contact that was not before starts, if its shapes touch.
     std::sort(contacts_now.begin(), contacts_now.end());
