@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace av {
@@ -286,9 +288,16 @@ template <class T> ObjectId Ref<T>::owner_id(T* target)
 
 template <class T> T* GameObject::get_component() const
 {
-    for (auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()))
+    for (auto& c : m_components) {
+        if constexpr (std::is_final_v<T>) {
+            // A final class is known by its type alone: a dynamic_cast that fails walks
+            // the class tree, and most components asked for are not there.
+            if (typeid(*c) == typeid(T))
+                return static_cast<T*>(c.get());
+        } else if (auto* t = dynamic_cast<T*>(c.get())) {
             return t;
+        }
+    }
     return nullptr;
 }
 

@@ -24,7 +24,7 @@ namespace av {
 
 class World;
 
-class Canvas : public Component {
+class Canvas final : public Component {
     AV_COMPONENT(Canvas)
 public:
     Vec2 reference_resolution{1280.0f, 720.0f};
@@ -32,7 +32,7 @@ public:
     int sort_order = 0;  // canvases with greater orders draw later, on top
 };
 
-class RectLayout : public Component {
+class RectLayout final : public Component {
     AV_COMPONENT(RectLayout)
 public:
     enum class Alignment {

@@ -11,7 +11,7 @@
 
 namespace av {
 
-class Button : public Component {
+class Button final : public Component {
     AV_COMPONENT(Button)
 public:
     bool interactable = true;
@@ -39,7 +39,7 @@ private:
     unsigned long long m_enabled_frame = 0;
 };
 
-class Text : public Component {
+class Text final : public Component {
     AV_COMPONENT(Text)
 public:
     std::string text;
@@ -47,7 +47,7 @@ public:
     Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-class Image : public Component {
+class Image final : public Component {
     AV_COMPONENT(Image)
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
@@ -78,7 +78,7 @@ constexpr std::array<std::pair<Image::FillMethod, const char*>, 5> enum_names(Im
 }
 
 // The value always lies within [min_value, max_value], also when the range changes.
-class Slider : public Component {
+class Slider final : public Component {
     AV_COMPONENT(Slider)
 public:
     float value() const { return m_value; }
@@ -108,7 +108,7 @@ private:
 // (1, 1), its upper right, so a drawing keeps its place in any window; what falls
 // outside the rectangle is cut off. Line widths are in canvas units. The paths are
 // written at run time and are not part of the scene's data.
-class Drawing : public Component {
+class Drawing final : public Component {
     AV_COMPONENT(Drawing)
 public:
     struct Path {
@@ -125,7 +125,7 @@ public:
     std::vector<Path> paths;
 };
 
-class InputField : public Component {
+class InputField final : public Component {
     AV_COMPONENT(InputField)
 public:
     std::string text;

@@ -610,10 +610,16 @@ struct UiPainter::Impl {
             const float width = std::max(1.0f, path.width * scale);
             const int n = static_cast<int>(at.size());
             switch (path.kind) {
-            case Drawing::Path::Kind::Segments:
+            case Drawing::Path::Kind::Segments: {
+                // Those wholly outside the rectangle are left out: each would cost the
+                // rasterizer's setup for nothing (a map's streets run far past its edge).
+                const float reach = width * 0.5f + 1.0f;
                 for (int i = 0; i + 1 < n; i += 2)
-                    list->AddLine(at[i], at[i + 1], c, width);
+                    if (std::max(at[i].x, at[i + 1].x) + reach > r.x && std::min(at[i].x, at[i + 1].x) - reach < r.x + r.width &&
+                        std::max(at[i].y, at[i + 1].y) + reach > r.y && std::min(at[i].y, at[i + 1].y) - reach < r.y + r.height)
+                        list->AddLine(at[i], at[i + 1], c, width);
                 break;
+            }
             case Drawing::Path::Kind::Line:
                 list->AddPolyline(at.data(), n, c, ImDrawFlags_None, width);
                 break;
