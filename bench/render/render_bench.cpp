@@ -16,7 +16,7 @@
 // The rasterizer's work counted in instructions, the same however busy the machine is:
 //   LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no render_bench --benchmark_filter=Low/
 // collects only the frames' drawing (the renderer's calls and the wait, with the rasterizer on
-// the main thread), or the interface's with --benchmark_filter=InterfaceWork; one benchmark a
+// the main thread), or the interface's with --benchmark_filter=InterfaceWork/1; one benchmark a
 // run, with --benchmark_min_time=0, and each runs a single iteration (a level's frame takes
 // longer than its 2 s under valgrind).
 #include "bench/town/town_traffic.h"
@@ -30,6 +30,7 @@
 #include "engine/render/opengl/renderer.h"
 #include "engine/render/quality_settings.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/widgets.h"
 
 #include <benchmark/benchmark.h>
 #include <stb_image.h>
@@ -329,7 +330,8 @@ void RendererCpuWorkAfterAToggle(benchmark::State& state)
 BENCHMARK(RendererCpuWorkAfterAToggle)->Unit(benchmark::kMicrosecond);
 
 // The interface alone, drawn over the last picture at the window's resolution: its
-// layout, Dear ImGui's lists, and their drawing.
+// layout, Dear ImGui's lists, and their drawing; standing still (/0), or with the
+// speedometer changing every frame as it does while the car drives (/1).
 void InterfaceWork(benchmark::State& state)
 {
     Gl& g = gl();
@@ -338,11 +340,24 @@ void InterfaceWork(benchmark::State& state)
     Town town;
     if (!loaded(state, town))
         return;
+    Text* speed = nullptr;
+    town.world.for_each_object([&](GameObject& o) {
+        if (o.name == "Velocimetro" && o.active_in_hierarchy())
+            speed = o.get_component<Text>();
+    });
+    if (!speed) {
+        state.SkipWithError("the HUD has no speedometer");
+        return;
+    }
+    const bool changing = state.range(0) != 0;
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     g.renderer->ui().paint(town.world, width, height, UiInteraction{}, 0.0f); // its programs compiled
     glFinish();
     double finish_s = 0.0;
+    int km_h = 0;
     for (auto _ : state) {
+        if (changing)
+            speed->text = std::to_string(++km_h % 200) + " km/h";
         CALLGRIND_TOGGLE_COLLECT;
         g.renderer->ui().paint(town.world, width, height, UiInteraction{}, 0.0f);
         const auto t0 = Clock::now();
@@ -352,7 +367,7 @@ void InterfaceWork(benchmark::State& state)
     }
     state.counters["finish_ms"] = finish_s * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(InterfaceWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(InterfaceWork)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }
 

@@ -668,6 +668,77 @@ struct UiPainter::Impl {
         }
     }
 
+    // --- a frame like the last one ---
+
+    // Everything element() draws from, written out: a frame whose writing is the last
+    // one's draws the last frame's runs again, neither made nor sent anew (a HUD that
+    // stands still costs only its draw calls).
+    std::string inputs, last_inputs;
+    bool drawn = false; // the runs of last_inputs are in the buffers
+
+    template <class T> void write(const T& value) { inputs.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void write(const std::string& text)
+    {
+        write(text.size());
+        inputs += text;
+    }
+    void write_enabled(const Component* c) { write(static_cast<char>(c ? c->enabled() ? 2 : 1 : 0)); }
+
+    void describe(const UiElement& e, const UiInteraction& ui, float seconds)
+    {
+        const GameObject& o = *e.object;
+        write(&o);
+        write(e.rect);
+        write(e.scale);
+        write(e.fits_text);
+        write(e.alignment);
+        if (const Image* image = o.get_component<Image>()) {
+            write_enabled(image);
+            write(image->color);
+            write(image->type);
+            write(image->fill_method);
+            write(image->fill_origin);
+            write(image->fill_amount());
+        }
+        const Button* b = o.get_component<Button>();
+        write_enabled(b);
+        if (b) {
+            write(b->interactable);
+            write(contains(ui.pressed, b));
+            write(ui.hovered == b);
+        }
+        if (const Slider* s = o.get_component<Slider>()) {
+            write_enabled(s);
+            write(s->value());
+            write(s->min_value());
+            write(s->max_value());
+            write(contains(ui.pressed, s));
+        }
+        if (const InputField* field = o.get_component<InputField>()) {
+            write_enabled(field);
+            write(field->text);
+            write(ui.focused == field && ui.caret_visible && std::fmod(seconds, 1.0f) < 0.6f);
+            write(ui.focused == field);
+        }
+        if (const Drawing* d = o.get_component<Drawing>()) {
+            write_enabled(d);
+            for (const Drawing::Path& path : d->paths) {
+                write(path.kind);
+                write(path.color);
+                write(path.width);
+                write(path.points.size());
+                inputs.append(reinterpret_cast<const char*>(path.points.data()), path.points.size() * sizeof(Vec2));
+            }
+        }
+        if (const Text* t = o.get_component<Text>()) {
+            write_enabled(t);
+            write(t->text);
+            write(t->color);
+            write(t->font_size);
+            write(o.parent() && o.parent()->get_component<Button>());
+        }
+    }
+
     void begin()
     {
         runs.clear();
@@ -677,15 +748,17 @@ struct UiPainter::Impl {
         painted = 0;
     }
 
-    // Draws the runs, as few calls as their overlaps allow, over the bound framebuffer.
-    void render(int width, int height)
+    struct Draw {
+        std::uint32_t state;
+        unsigned first, count; // in the indices of the state's kind
+    };
+    std::vector<Draw> draws;
+
+    // Puts the runs into draw calls, as few as their overlaps allow, and sends them.
+    void prepare()
     {
         take_list();
-        struct Draw {
-            std::uint32_t state;
-            unsigned first, count; // in the indices of the state's kind
-        };
-        std::vector<Draw> draws;
+        draws.clear();
         list_indices.clear();
         box_indices.clear();
         for (const std::uint32_t i : ui_draw_order(placed)) {
@@ -705,6 +778,24 @@ struct UiPainter::Impl {
             else
                 draws.push_back({placed[i].state, first, count});
         }
+        const auto upload = [](GLuint vao, GLuint vbo, const void* vertices, std::size_t vertex_bytes,
+                               const std::vector<std::uint32_t>& indices) {
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_bytes), vertices, GL_STREAM_DRAW);
+            // The vertex array holds its index buffer.
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                         indices.data(), GL_STREAM_DRAW);
+        };
+        upload(box_vao, box_vbo, boxes.data(), boxes.size() * sizeof(BoxVertex), box_indices);
+        upload(vao, vbo, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert),
+               list_indices);
+        glBindVertexArray(0);
+    }
+
+    // Draws what prepare() sent over the bound framebuffer.
+    void render(int width, int height)
+    {
         if (draws.empty())
             return;
 
@@ -724,18 +815,7 @@ struct UiPainter::Impl {
         const GlProgram* bound = &box_program;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, font_texture);
-        const auto upload = [](GLuint vao, GLuint vbo, const void* vertices, std::size_t vertex_bytes,
-                               const std::vector<std::uint32_t>& indices) {
-            glBindVertexArray(vao);
-            glBindBuffer(GL_ARRAY_BUFFER, vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_bytes), vertices, GL_STREAM_DRAW);
-            // The vertex array holds its index buffer.
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                         indices.data(), GL_STREAM_DRAW);
-        };
-        upload(box_vao, box_vbo, boxes.data(), boxes.size() * sizeof(BoxVertex), box_indices);
-        upload(vao, vbo, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert),
-               list_indices);
+        glBindVertexArray(vao);
         GLuint vao_bound = vao;
         for (const Draw& d : draws) {
             const State& state = states[d.state];
@@ -776,20 +856,30 @@ void UiPainter::paint(World& world, int width, int height, const UiInteraction& 
     if (width <= 0 || height <= 0)
         return;
     const std::vector<UiElement> elements = layout_ui(world, static_cast<float>(width), static_cast<float>(height));
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(m->context);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    m->list = ImGui::GetBackgroundDrawList();
-    m->begin();
+    m->inputs.clear();
+    m->write(width);
+    m->write(height);
     for (const UiElement& e : elements)
-        m->element(e, interaction, seconds);
+        m->describe(e, interaction, seconds);
+    if (!m->drawn || m->inputs != m->last_inputs) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(m->context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        m->list = ImGui::GetBackgroundDrawList();
+        m->begin();
+        for (const UiElement& e : elements)
+            m->element(e, interaction, seconds);
+        m->prepare();
+        ImGui::Render();
+        m->list = nullptr;
+        ImGui::SetCurrentContext(previous);
+        std::swap(m->inputs, m->last_inputs);
+        m->drawn = true;
+    }
     m->render(width, height);
-    ImGui::Render();
-    m->list = nullptr;
-    ImGui::SetCurrentContext(previous);
 }
 
 }

@@ -247,4 +247,31 @@ TEST_F(UiRender, DrawingFillsItsShapesAndLinesInsideItsRectangle)
     EXPECT_FALSE(green_at(rgb(p, Vec2(r.x - 8.0f, r.y + r.height * 0.5f)))) << "the line is cut at the rectangle's edge";
 }
 
+// A frame like the last one draws what that one drew without making it again; any
+// change of what the widgets show comes out in the frame it is made.
+TEST_F(UiRender, AFrameLikeTheLastShowsTheSameAndAChangeShowsAtOnce)
+{
+    GameObject& b = placed("Jogar", {0.5f, 0.5f}, {300, 90});
+    Image& face = b.add_component<Image>();
+    face.color = Vec4(0.1f, 0.6f, 0.2f, 1.0f);
+    b.add_component<Button>();
+    GameObject& mapa = placed("Mapa", {0.2f, 0.2f}, {100, 100});
+    Drawing& d = mapa.add_component<Drawing>();
+    d.paths.push_back({Drawing::Path::Kind::Segments, Vec4(1, 0, 0, 1), 10.0f, {{0.0f, 0.5f}, {1.0f, 0.5f}}});
+    const Picture first = draw();
+    EXPECT_EQ(render(W, H).rgba, first.rgba) << "the same frame again";
+
+    const ScreenRect r = rect_of(b), m = rect_of(mapa);
+    const Vec2 on_face{r.x + r.width * 0.1f, r.y + r.height * 0.75f};
+    face.color = Vec4(0.7f, 0.1f, 0.1f, 1.0f);
+    Picture p = render(W, H);
+    EXPECT_GT(rgb(p, on_face).r, rgb(p, on_face).g + 0.25f) << "the button's new colour";
+
+    const Vec2 line_end{m.x + m.width * 0.5f, m.y + m.height * 0.1f};
+    EXPECT_LT(rgb(p, line_end).r, 0.5f);
+    d.paths[0].points = {{0.5f, 0.0f}, {0.5f, 1.0f}}; // the same path, turned upright
+    p = render(W, H);
+    EXPECT_GT(rgb(p, line_end).r, 0.5f) << "the drawing's moved line";
+}
+
 }
