@@ -119,6 +119,7 @@ void Transform::mark_stale()
     if (m_stale)
         return;
     m_stale = true;
+    m_kept_valid = false;
     if (m_watchers)
         World::current().note_moved(game_object());
     for (auto& child : game_object().children())
@@ -150,13 +151,14 @@ void Transform::refresh() const
         m_kept = std::make_unique<Kept>();
     m_kept->local_to_world = computed_matrix(); // brings the ancestors up to date first
     m_kept->rotation = computed_rotation();
+    m_kept_valid = true;
     if (std::exchange(m_stale, false))
         ++m_stamp;
 }
 
 Mat4 Transform::local_to_world() const
 {
-    if (m_kept && !m_stale)
+    if (m_kept_valid)
         return m_kept->local_to_world;
     if (!keeps_values())
         return computed_matrix();
@@ -166,8 +168,10 @@ Mat4 Transform::local_to_world() const
 
 Quat Transform::rotation() const
 {
-    if (m_kept && !m_stale)
+    if (m_kept_valid)
         return m_kept->rotation;
+    if (!parent())
+        return m_local_rotation; // a root's own, which is all computed_rotation gives
     if (!keeps_values())
         return computed_rotation();
     refresh();
@@ -188,14 +192,10 @@ std::uint32_t Transform::world_stamp() const
 {
     if (!m_stale)
         return m_stamp;
-    if (game_object().child_count() != 0) {
-        refresh();
-    } else {
-        if (const Transform* p = parent())
-            p->world_stamp(); // the ancestors up to date: their next change reaches this one
-        m_stale = false;
-        ++m_stamp;
-    }
+    if (const Transform* p = parent())
+        p->world_stamp(); // the ancestors up to date: their next change reaches this one
+    m_stale = false;
+    ++m_stamp;
     return m_stamp;
 }
 

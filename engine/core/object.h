@@ -103,7 +103,7 @@ private:
     Vec3 m_local_position{0.0f};
     Quat m_local_rotation = identity_rotation;
     Vec3 m_local_scale{1.0f};
-    // The world values as last computed, valid while not m_stale; made for objects
+    // The world values as last computed, valid while m_kept_valid; made for objects
     // with children as they are first read.
     struct Kept {
         Mat4 local_to_world;
@@ -111,7 +111,10 @@ private:
     };
     mutable std::unique_ptr<Kept> m_kept;
     mutable std::uint32_t m_stamp = 0;
+    // Moved since the stamp was last read. A stale object's descendants are all stale,
+    // and its kept values are not valid; reading the stamp alone computes nothing.
     mutable bool m_stale = true;
+    mutable bool m_kept_valid = false;
     std::uint16_t m_watchers = 0;
     static inline bool s_concurrent_reads = false;
 };

@@ -45,6 +45,7 @@ void parked_box(const BodyRecord& b, SideBox& out)
     out.pose = b.pose * solid.local;
     out.half = static_cast<const btBoxShape&>(*solid.shape).getHalfExtentsWithMargin();
     out.child = 0;
+    out.classify();
 }
 }
 

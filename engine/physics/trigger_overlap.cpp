@@ -56,6 +56,7 @@ bool detail::single_box(const btCollisionShape* shape, const btTransform& world,
         return false;
     }
     out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    out.classify();
     return true;
 }
 
@@ -109,25 +110,26 @@ bool finite(std::initializer_list<const btVector3*> vectors)
         sum += v->x() + v->y() + v->z();
     return std::isfinite(sum);
 }
-
-// Whether a basis is the world's axes, its entries exactly 1 and 0 (of either sign).
-bool level(const btMatrix3x3& m)
-{
-    return m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 &&
-           m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 1;
 }
 
-// Whether a basis only turns about the world's up: its middle row and column exactly
-// those of the world's axes, as a car standing on level ground has it.
-bool upright(const btMatrix3x3& m) { return m[1][1] == 1 && m[0][1] == 0 && m[2][1] == 0 && m[1][0] == 0 && m[1][2] == 0; }
+void detail::SideBox::classify()
+{
+    const btMatrix3x3& m = pose.getBasis();
+    finite = av::finite({&m[0], &m[1], &m[2], &pose.getOrigin(), &half});
+    // Its middle row and column exactly those of the world's axes.
+    upright = m[1][1] == 1 && m[0][1] == 0 && m[2][1] == 0 && m[1][0] == 0 && m[1][2] == 0;
+    // Its entries exactly 1 and 0 (of either sign).
+    level = upright && m[0][0] == 1 && m[0][2] == 0 && m[2][0] == 0 && m[2][2] == 1;
+}
 
-// no_separating_axis for a box on the world's axes (a) and an upright box (b, its
-// basis r), all values finite: the same sums term by term, less the terms that are a
-// finite value times an exact 0, which leave a sum as it is (but for the sign of a
-// zero, which no test tells apart), and with the products by an exact 1 taken as
-// the value. The faces of b along up and of a along up weigh the same sum, and the
-// crossing of the two ups is no axis (1 - 1 * 1 is 0).
-bool upright_in_level(const btMatrix3x3& r, const btVector3& t, const btVector3& ha, const btVector3& hb)
+namespace {
+// no_separating_axis for two upright boxes, such as one on the world's axes (a) and
+// a car (b), r the cosines of their axes, all values finite: the same sums term by
+// term, less the terms that are a finite value times an exact 0, which leave a sum
+// as it is (but for the sign of a zero, which no test tells apart), and with the
+// products by an exact 1 taken as the value. The faces of b along up and of a along
+// up weigh the same sum, and the crossing of the two ups is no axis (1 - 1 * 1 is 0).
+bool upright_boxes_overlap(const btMatrix3x3& r, const btVector3& t, const btVector3& ha, const btVector3& hb)
 {
     const btScalar q00 = btFabs(r[0][0]), q02 = btFabs(r[0][2]), q20 = btFabs(r[2][0]), q22 = btFabs(r[2][2]);
     const auto apart = [](btScalar offset, btScalar reach) { return !(btFabs(offset) - reach < 0); };
@@ -158,21 +160,40 @@ bool detail::boxes_overlap(const SideBox& a, const SideBox& b)
     const btMatrix3x3& ra = a.pose.getBasis();
     const btMatrix3x3& rb = b.pose.getBasis();
     const btVector3 d = b.pose.getOrigin() - a.pose.getOrigin();
-    if (!(level(ra) && finite({&d, &rb[0], &rb[1], &rb[2], &a.half, &b.half})))
+    if (!(a.finite && b.finite && finite({&d})))
         return boxes_overlap_by_all_axes(a, b);
     // A box on the world's axes, such as a district's volume: each product with one
     // of its axes takes one entry times 1 and adds the others times 0, which gives
     // that entry exactly, but for the sign of a zero, which no test tells apart (they
     // weigh magnitudes, and a zero term leaves a sum alone).
-    if (upright(rb))
-        return upright_in_level(rb, d, a.half, b.half);
-    btScalar r[3][3], t[3];
-    for (int i = 0; i < 3; ++i) {
-        t[i] = d[i];
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = rb[i][j];
+    if (a.level) {
+        if (b.upright)
+            return upright_boxes_overlap(rb, d, a.half, b.half);
+        btScalar r[3][3], t[3];
+        for (int i = 0; i < 3; ++i) {
+            t[i] = d[i];
+            for (int j = 0; j < 3; ++j)
+                r[i][j] = rb[i][j];
+        }
+        return no_separating_axis(r, t, a.half, b.half);
     }
-    return no_separating_axis(r, t, a.half, b.half);
+    // Two upright boxes (a car and a trigger turned with its street, or a car first
+    // and a level box): the cosines of the ups are exactly 1 and those of an up with
+    // a level axis exactly 0, which leaves the cosines of the level axes and the
+    // offsets on them two products each, summed in the order of the full dot product.
+    if (a.upright && b.upright) {
+        btMatrix3x3 r;
+        r[0][0] = ra[0][0] * rb[0][0] + ra[2][0] * rb[2][0];
+        r[0][2] = ra[0][0] * rb[0][2] + ra[2][0] * rb[2][2];
+        r[2][0] = ra[0][2] * rb[0][0] + ra[2][2] * rb[2][0];
+        r[2][2] = ra[0][2] * rb[0][2] + ra[2][2] * rb[2][2];
+        r[0][1] = r[1][0] = r[1][2] = r[2][1] = 0;
+        r[1][1] = 1;
+        const btVector3 t(ra[0][0] * d[0] + ra[2][0] * d[2], d[1], ra[0][2] * d[0] + ra[2][2] * d[2]);
+        if (finite({&t, &r[0], &r[2]}))
+            return upright_boxes_overlap(r, t, a.half, b.half);
+    }
+    return boxes_overlap_by_all_axes(a, b);
 }
 
 bool detail::boxes_overlap_by_all_axes(const SideBox& a, const SideBox& b)

@@ -1,6 +1,7 @@
-// The box test's shortcuts for a box on the world's axes (a district's volume) and
-// an upright box (a car) must give the answers of the test that weighs every axis
-// in full, to the rounding: a trigger's enter or leave may not move by one step.
+// The box test's shortcuts for a box on the world's axes (a district's volume) or
+// turned about up (a street's) and an upright box (a car) must give the answers of
+// the test that weighs every axis in full, to the rounding: a trigger's enter or
+// leave may not move by one step.
 #include "engine/physics/box_overlap.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ SideBox box(const btMatrix3x3& basis, const btVector3& centre, const btVector3& 
     SideBox b;
     b.pose = btTransform(basis, centre);
     b.half = half;
+    b.classify();
     return b;
 }
 
@@ -49,14 +51,16 @@ TEST(BoxOverlap, ShortcutsAnswerAsTheFullTestNearEveryFaceAndEdge)
     for (int n = 0; n < 300000; ++n) {
         const btVector3& ha = slabs[n % 3];
         const btVector3& hb = cars[(n / 3) % 3];
-        const SideBox a = box(level, btVector3(10.0f * unit(random), 1.2f, 10.0f * unit(random)), ha);
+        // Every fourth slab turned with its street.
+        const btMatrix3x3 slab = n % 4 == 3 ? turned(3.14159265f * unit(random)) : level;
+        const SideBox a = box(slab, btVector3(10.0f * unit(random), 1.2f, 10.0f * unit(random)), ha);
         // The car's centre near a face, an edge or a corner of the slab's reach.
         btVector3 offset;
         for (int k = 0; k < 3; ++k) {
             const float reach = ha[k] + hb.length();
             offset[k] = (n & (1 << k)) ? reach * unit(random) : std::copysign(ha[k] + hb[k] * unit(random), unit(random));
         }
-        const SideBox b = box(basis((n / 9) % 5), a.pose.getOrigin() + offset, hb);
+        const SideBox b = box(basis((n / 9) % 5), a.pose * offset, hb);
         const bool full = detail::boxes_overlap_by_all_axes(a, b);
         ASSERT_EQ(detail::boxes_overlap(a, b), full) << "case " << n;
         ASSERT_EQ(detail::boxes_overlap(b, a), detail::boxes_overlap_by_all_axes(b, a)) << "case " << n;
