@@ -7,6 +7,7 @@
 #include "engine/scene/registry.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -67,10 +68,17 @@ void AIVehicle::Rotation()
     const float t = dt * (rotationDamping * share);
     transform().set_rotation(av::slerp(transform().rotation(), target, t));
     // The wheels all turn by the same angle about their own x axes: one turn for all.
+    // Having started alike, they keep one rotation, whose turned value is worked out
+    // once for all of them that hold it.
     const av::Quat turn = av::angle_axis(velocity * 15.0f * dt, av::world_right);
+    av::Quat held, turned;
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         av::Transform& wheel = wheels[i]->transform;
-        wheel.set_local_rotation(glm::normalize(wheel.local_rotation() * turn));
+        if (i == 0 || std::memcmp(&wheel.local_rotation(), &held, sizeof held) != 0) {
+            held = wheel.local_rotation();
+            turned = glm::normalize(held * turn);
+        }
+        wheel.set_local_rotation(turned);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace av {
@@ -14,6 +15,10 @@ bool detail::finite_pose(const btTransform& pose, const Vec3& scale)
 {
     const btVector3& p = pose.getOrigin();
     const btMatrix3x3& r = pose.getBasis();
+    // A sum is finite only if every value is; one that overflows is not the last word.
+    const btVector3 sum = p + r[0] + r[1] + r[2];
+    if (std::isfinite(sum.x() + sum.y() + sum.z() + scale.x + scale.y + scale.z))
+        return true;
     return is_finite(scale) && is_finite(to_vec(p)) && is_finite(to_vec(r[0])) && is_finite(to_vec(r[1])) &&
            is_finite(to_vec(r[2]));
 }

@@ -17,17 +17,6 @@ constexpr float wide_extent = 64.0f;
 constexpr float most_cells = 1 << 18;
 }
 
-// Clamped to the grid, so that far or non-finite coordinates land in its edge cells.
-TriggerBoxes::Cells TriggerBoxes::cells_of(const btVector3& min, const btVector3& max) const
-{
-    const auto cell = [&](float v, float origin, int n) {
-        const float c = (v - origin) / m_size;
-        return c < 0.0f ? 0 : c < static_cast<float>(n) ? static_cast<int>(c) : n - 1;
-    };
-    return {cell(min.x(), m_origin.x(), m_nx), cell(min.z(), m_origin.z(), m_nz), cell(max.x(), m_origin.x(), m_nx),
-            cell(max.z(), m_origin.z(), m_nz)};
-}
-
 void TriggerBoxes::insert(ColliderRecord& c)
 {
     Entry e;
@@ -136,6 +125,7 @@ void TriggerBoxes::prepare()
         const GridSpan g = grid_span(lo, hi, cell_size, most_cells);
         m_origin = g.origin;
         m_size = g.size;
+        m_per_cell = 1.0f / g.size;
         m_nx = g.nx;
         m_nz = g.nz;
         m_cells.resize(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_nz));

@@ -45,7 +45,16 @@ private:
     struct Cells {
         int x0, z0, x1, z1;
     };
-    Cells cells_of(const btVector3& min, const btVector3& max) const;
+    // Clamped to the grid, so that far or non-finite coordinates land in its edge cells.
+    Cells cells_of(const btVector3& min, const btVector3& max) const
+    {
+        const auto cell = [&](float v, float origin, int n) {
+            const float c = (v - origin) * m_per_cell;
+            return c < 0.0f ? 0 : c < static_cast<float>(n) ? static_cast<int>(c) : n - 1;
+        };
+        return {cell(min.x(), m_origin.x(), m_nx), cell(min.z(), m_origin.z(), m_nz), cell(max.x(), m_origin.x(), m_nx),
+                cell(max.z(), m_origin.z(), m_nz)};
+    }
     std::vector<std::uint32_t>& cell(int x, int z)
     {
         return m_cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(x)];
@@ -62,6 +71,7 @@ private:
     std::vector<std::uint32_t> m_wide;
     btVector3 m_origin{0, 0, 0};
     float m_size = 8.0f;
+    float m_per_cell = 1.0f / 8.0f; // cells a metre
     int m_nx = 0, m_nz = 0;
     bool m_built = false;
     std::size_t m_outside = 0; // entries placed while beyond the span
