@@ -324,4 +324,18 @@ void main()
 }
 )";
 
+// Straight lines drawn by the boxes' vertex program: a rectangle of half the line's
+// length by half its width round the line's middle, smoothed over a pixel at its edges.
+inline constexpr const char* ui_line_fragment = R"(#version 330 core
+in vec2 v_local;      // pixels from the line's middle, along it and across it
+flat in vec4 v_shape; // half its length and half its width
+flat in vec4 v_upper; // its colour
+out vec4 o_color;
+void main()
+{
+    vec2 cover = clamp(v_shape.xy + 0.5 - abs(v_local), 0.0, 1.0);
+    o_color = vec4(v_upper.rgb, v_upper.a * cover.x * cover.y);
+}
+)";
+
 }

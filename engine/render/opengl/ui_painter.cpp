@@ -148,6 +148,57 @@ void fill_convex(ImDrawList& list, const ImVec2* p, int n, ImU32 col)
     list._VtxCurrentIdx += static_cast<unsigned>(n * 2);
 }
 
+// Joins lines that continue one another straight on, end to start at the same point,
+// into one each (a map's streets come in short links from crossing to crossing); a
+// line that is joined to another is left empty (both ends at its start).
+void join_straight_on(std::vector<ImVec2>& ends)
+{
+    struct End {
+        ImVec2 at;
+        unsigned line, side; // the point is ends[2 * line + side]
+    };
+    static thread_local std::vector<End> by_place;
+    static thread_local std::vector<unsigned> place; // of each end in by_place
+    by_place.clear();
+    for (unsigned i = 0; i < ends.size(); ++i)
+        by_place.push_back({ends[i], i / 2, i % 2});
+    std::sort(by_place.begin(), by_place.end(), [](const End& a, const End& b) {
+        return a.at.x < b.at.x || (a.at.x == b.at.x && a.at.y < b.at.y);
+    });
+    place.resize(ends.size());
+    for (unsigned k = 0; k < by_place.size(); ++k)
+        place[2 * by_place[k].line + by_place[k].side] = k;
+    const auto far_end = [&](const End& e) { return ends[2 * e.line + 1 - e.side]; };
+    // Lines that meet at a point are joined there if they go on straight through it;
+    // that changes no line's direction, so no other point's joins.
+    for (unsigned first = 0; first < by_place.size();) {
+        unsigned last = first + 1;
+        while (last < by_place.size() && by_place[last].at.x == by_place[first].at.x && by_place[last].at.y == by_place[first].at.y)
+            ++last;
+        for (unsigned i = first; i < last; ++i)
+            for (unsigned j = i + 1; j < last; ++j) {
+                End& a = by_place[i];
+                End& b = by_place[j];
+                if (a.line == b.line || a.line == ~0u || b.line == ~0u)
+                    continue;
+                const ImVec2 p = a.at, from = far_end(a), to = far_end(b);
+                const ImVec2 in(p.x - from.x, p.y - from.y), out(to.x - p.x, to.y - p.y);
+                const float cross = in.x * out.y - in.y * out.x, dot = in.x * out.x + in.y * out.y;
+                if (dot <= 0.0f || std::abs(cross) > 0.001f * dot)
+                    continue;
+                // a's line now runs from its far end to b's; b's far end becomes a's side.
+                const unsigned b_far = place[2 * b.line + 1 - b.side];
+                ends[2 * a.line + a.side] = to;
+                ends[2 * b.line] = ends[2 * b.line + 1] = p;
+                by_place[b_far].line = a.line;
+                by_place[b_far].side = a.side;
+                place[2 * a.line + a.side] = b_far;
+                a.line = b.line = ~0u; // neither goes on from this point
+            }
+        first = last;
+    }
+}
+
 // A rounded rectangle as the box program draws it, in window pixels: its face (the
 // upper half may be another colour than the lower), a drop shadow the same shape
 // under it, and an outline along its edge, as Dear ImGui strokes one.
@@ -192,6 +243,7 @@ struct UiPainter::Impl {
     GlProgram program{shaders::ui_vertex, shaders::ui_fragment, "ui"};
     GlProgram plain_program{shaders::ui_vertex, shaders::ui_plain_fragment, "ui plain"};
     GlProgram box_program{shaders::ui_box_vertex, shaders::ui_box_fragment, "ui box"};
+    GlProgram line_program{shaders::ui_box_vertex, shaders::ui_line_fragment, "ui line"};
     GLuint vao = 0, vbo = 0, ebo = 0, font_texture = 0;
     GLuint box_vao = 0, box_vbo = 0, box_ebo = 0;
 
@@ -306,10 +358,12 @@ struct UiPainter::Impl {
 
     ImDrawList* list = nullptr;
     std::vector<ImVec2> points; // a drawing's path in window pixels, kept between paths
+    std::vector<ImVec2> ends;   // its separate lines' ends, joined where they go on straight
 
     // What the frame paints, in runs of triangles drawn alike: Dear ImGui's (plain
-    // fills, glyphs) in its list, the boxes in their own.
-    enum class Kind : std::uint8_t { plain, glyphs, boxes };
+    // fills, glyphs) in its list, the boxes and straight lines in their own.
+    enum class Kind : std::uint8_t { plain, glyphs, boxes, lines };
+    static bool in_boxes(Kind k) { return k == Kind::boxes || k == Kind::lines; }
     struct Run {
         Kind kind;
         ImVec4 clip;
@@ -380,6 +434,50 @@ struct UiPainter::Impl {
             }
         }
         painted = end;
+    }
+
+    // Separate straight lines, each a rectangle that the line program smooths at its
+    // edges; those wholly outside `bounds` are left out, each would cost the
+    // rasterizer's setup for nothing (a map's streets run far past its edge).
+    void lines(const std::vector<ImVec2>& at, Vec4 color, float width, const ScreenRect& bounds)
+    {
+        const ImU32 c = to_color(color);
+        if ((c & IM_COL32_A_MASK) == 0)
+            return;
+        take_list();
+        const float half_width = width * 0.5f, reach = half_width + 1.0f;
+        const auto around = [&](ImVec2 a, ImVec2 b) {
+            return UiArea{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                          std::max(a.y, b.y) + reach};
+        };
+        ends.clear();
+        for (std::size_t i = 0; i + 1 < at.size(); i += 2)
+            if (around(at[i], at[i + 1]).overlaps({bounds.x - 1.0f, bounds.y - 1.0f, bounds.x + bounds.width + 1.0f,
+                                                   bounds.y + bounds.height + 1.0f}))
+                ends.insert(ends.end(), {at[i], at[i + 1]});
+        join_straight_on(ends);
+        const unsigned first = static_cast<unsigned>(boxes.size());
+        UiArea area{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (std::size_t i = 0; i < ends.size(); i += 2) {
+            // Through pixels' centres as Dear ImGui draws a line.
+            const ImVec2 a(ends[i].x + 0.5f, ends[i].y + 0.5f), b(ends[i + 1].x + 0.5f, ends[i + 1].y + 0.5f);
+            const float length = std::hypot(b.x - a.x, b.y - a.y);
+            if (length <= 0.0f)
+                continue;
+            const ImVec2 along((b.x - a.x) / length, (b.y - a.y) / length), across(-along.y, along.x);
+            const ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+            const float half_length = length * 0.5f;
+            for (const auto& [u, v] : {std::pair(-1.0f, -1.0f), {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+                const float x = u * (half_length + 1.0f), y = v * reach;
+                boxes.push_back({ImVec2(centre.x + along.x * x + across.x * y, centre.y + along.y * x + across.y * y),
+                                 ImVec2(x, y), half_length, half_width, 0.0f, 0.0f, 0.0f, c, c, 0, 0});
+            }
+            const UiArea reached = around(a, b);
+            area = {std::min(area.x0, reached.x0), std::min(area.y0, reached.y0), std::max(area.x1, reached.x1),
+                    std::max(area.y1, reached.y1)};
+        }
+        const unsigned count = static_cast<unsigned>(boxes.size()) / 4 - first / 4;
+        add_run(Kind::lines, list->_CmdHeader.ClipRect, 0, first / 4, count, area);
     }
 
     void box(const Box& b)
@@ -610,16 +708,9 @@ struct UiPainter::Impl {
             const float width = std::max(1.0f, path.width * scale);
             const int n = static_cast<int>(at.size());
             switch (path.kind) {
-            case Drawing::Path::Kind::Segments: {
-                // Those wholly outside the rectangle are left out: each would cost the
-                // rasterizer's setup for nothing (a map's streets run far past its edge).
-                const float reach = width * 0.5f + 1.0f;
-                for (int i = 0; i + 1 < n; i += 2)
-                    if (std::max(at[i].x, at[i + 1].x) + reach > r.x && std::min(at[i].x, at[i + 1].x) - reach < r.x + r.width &&
-                        std::max(at[i].y, at[i + 1].y) + reach > r.y && std::min(at[i].y, at[i + 1].y) - reach < r.y + r.height)
-                        list->AddLine(at[i], at[i + 1], c, width);
+            case Drawing::Path::Kind::Segments:
+                lines(at, path.color, width, r);
                 break;
-            }
             case Drawing::Path::Kind::Line:
                 list->AddPolyline(at.data(), n, c, ImDrawFlags_None, width);
                 break;
@@ -763,9 +854,9 @@ struct UiPainter::Impl {
         box_indices.clear();
         for (const std::uint32_t i : ui_draw_order(placed)) {
             const Run& run = runs[i];
-            std::vector<std::uint32_t>& indices = run.kind == Kind::boxes ? box_indices : list_indices;
+            std::vector<std::uint32_t>& indices = in_boxes(run.kind) ? box_indices : list_indices;
             const unsigned first = static_cast<unsigned>(indices.size());
-            if (run.kind == Kind::boxes)
+            if (in_boxes(run.kind))
                 for (unsigned b = run.first; b < run.first + run.count; ++b)
                     for (unsigned corner : {0u, 1u, 2u, 0u, 2u, 3u})
                         indices.push_back(4 * b + corner);
@@ -808,7 +899,7 @@ struct UiPainter::Impl {
         glViewport(0, 0, width, height);
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         const Mat4 projection{{2.0f / w, 0, 0, 0}, {0, -2.0f / h, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
-        for (GlProgram* p : {&program, &plain_program, &box_program}) {
+        for (GlProgram* p : {&program, &plain_program, &box_program, &line_program}) {
             p->use();
             p->set("u_projection", projection);
         }
@@ -819,12 +910,15 @@ struct UiPainter::Impl {
         GLuint vao_bound = vao;
         for (const Draw& d : draws) {
             const State& state = states[d.state];
-            const GlProgram* wanted = state.kind == Kind::boxes ? &box_program : state.kind == Kind::plain ? &plain_program : &program;
+            const GlProgram* wanted = state.kind == Kind::boxes   ? &box_program
+                                      : state.kind == Kind::lines ? &line_program
+                                      : state.kind == Kind::plain ? &plain_program
+                                                                  : &program;
             if (wanted != bound) {
                 wanted->use();
                 bound = wanted;
             }
-            const GLuint wanted_vao = state.kind == Kind::boxes ? box_vao : vao;
+            const GLuint wanted_vao = in_boxes(state.kind) ? box_vao : vao;
             if (wanted_vao != vao_bound) {
                 glBindVertexArray(wanted_vao);
                 vao_bound = wanted_vao;

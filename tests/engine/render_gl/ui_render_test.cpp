@@ -247,6 +247,30 @@ TEST_F(UiRender, DrawingFillsItsShapesAndLinesInsideItsRectangle)
     EXPECT_FALSE(green_at(rgb(p, Vec2(r.x - 8.0f, r.y + r.height * 0.5f)))) << "the line is cut at the rectangle's edge";
 }
 
+// Separate lines that meet are drawn each where it runs, whether one goes on straight
+// from another, turns off it or crosses it.
+TEST_F(UiRender, DrawingLinesThatMeetRunWhereEachRuns)
+{
+    GameObject& o = placed("Mapa", {0.5f, 0.5f}, {600, 600});
+    using Kind = Drawing::Path::Kind;
+    const std::vector<Vec2> ends = {{0.1f, 0.1f}, {0.5f, 0.1f}, {0.5f, 0.1f}, {0.9f, 0.1f},  // on straight
+                                    {0.5f, 0.1f}, {0.5f, 0.5f},                              // off upwards
+                                    {0.9f, 0.9f}, {0.5f, 0.5f},                              // on diagonally
+                                    {0.5f, 0.5f}, {0.5f, 0.9f}, {0.5f, 0.9f}, {0.2f, 0.9f}}; // up, then left
+    o.add_component<Drawing>().paths.push_back({Kind::Segments, Vec4(0, 1, 0, 1), 8.0f, ends});
+    const Picture p = draw();
+    const ScreenRect r = rect_of(o);
+    auto green_at = [&](float u, float v) {
+        const Vec3 c = rgb(p, Vec2(r.x + u * r.width, r.y + (1.0f - v) * r.height));
+        return c.g > c.r + 0.5f && c.g > c.b + 0.5f;
+    };
+    for (const Vec2 on : {Vec2(0.3f, 0.1f), Vec2(0.7f, 0.1f), Vec2(0.5f, 0.3f), Vec2(0.7f, 0.7f), Vec2(0.5f, 0.7f),
+                          Vec2(0.35f, 0.9f)})
+        EXPECT_TRUE(green_at(on.x, on.y)) << "on a line at " << on.x << ", " << on.y;
+    for (const Vec2 off : {Vec2(0.3f, 0.3f), Vec2(0.7f, 0.3f), Vec2(0.7f, 0.5f), Vec2(0.35f, 0.7f), Vec2(0.1f, 0.9f)})
+        EXPECT_FALSE(green_at(off.x, off.y)) << "off the lines at " << off.x << ", " << off.y;
+}
+
 // A frame like the last one draws what that one drew without making it again; any
 // change of what the widgets show comes out in the frame it is made.
 TEST_F(UiRender, AFrameLikeTheLastShowsTheSameAndAChangeShowsAtOnce)
