@@ -2,6 +2,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace av {
@@ -41,10 +42,15 @@ DrawItem describe(const Drawable& d)
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
     std::memcpy(item.instance.normal, &normal[0][0], sizeof item.instance.normal);
     std::memcpy(item.instance.color, &color[0], sizeof item.instance.color);
-    item.instance.receive = r.receive_shadows ? 1.0f : 0.0f;
+    item.receives = r.receive_shadows;
     const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
     item.centre = Vec3(model * Vec4(local_centre, 1.0f));
     item.radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
+    const Vec3 half_size = (mesh.bounds_max - mesh.bounds_min) * 0.5f;
+    const float half_height = std::abs(model[0][1]) * half_size.x + std::abs(model[1][1]) * half_size.y +
+                              std::abs(model[2][1]) * half_size.z;
+    item.floor = half_height < item.radius * 0.02f;
+    item.top = item.centre.y + half_height;
     return item;
 }
 
@@ -57,7 +63,7 @@ bool CullView::place(DrawItem& item) const
     if (!item.visible && !item.casts)
         return false;
     item.depth = glm::dot(to, forward);
-    item.shaded = shadows && item.instance.receive > 0.5f && glm::length(to) < shadow_distance + item.radius;
+    item.shaded = shadows && item.receives && glm::length(to) < shadow_distance + item.radius;
     // A mesh a few pixels across draws its plainer version, in every pass.
     const Mesh* distant = item.full->distant.get();
     item.mesh = distant && item.radius * pixels_per_unit < distant_pixels * std::max(item.depth, near) ? distant : item.full;

@@ -16,8 +16,7 @@ struct Instance {
     float model[16];
     float normal[9]; // the model matrix's inverse transpose, for normals under any scale
     float color[4];
-    float receive;
-    float pad[2];
+    float pad[3];
 };
 
 struct DrawItem {
@@ -28,12 +27,17 @@ struct DrawItem {
     std::shared_ptr<Texture> texture_owner;
     bool transparent;
     bool caster;  // casts shadows, given a sun that casts them
+    bool receives; // shadows, given a sun that casts them
     bool visible; // in the camera's view this frame
     bool casts;   // into the sun's view this frame
     bool shaded;  // within the shadows' reach and receiving them this frame
     Vec3 centre;
     float radius;
     float depth; // along the camera's view
+    // A thin level slab (the ground, a pavement, a painted line): whatever stands on
+    // it hides it, and of two such the higher hides the lower, seen from above.
+    bool floor;
+    float top; // a floor's upper face, in world height
     Instance instance;
 };
 

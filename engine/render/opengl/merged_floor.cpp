@@ -22,14 +22,14 @@ void SceneRenderer::merge(const Batch* first, const Batch* last, const std::vect
                           std::vector<MergedDraw>& draws)
 {
     // The items of each material in the order the batches draw them.
-    using Key = std::tuple<bool, bool, GLuint, float, float, float, float, float>;
+    using Key = std::tuple<bool, bool, GLuint, float, float, float, float>;
     std::map<Key, std::vector<std::pair<const Mesh*, const Instance*>>> by_material;
     std::vector<Key> order;
     for (const Batch* b = first; b != last; ++b) {
         const GLuint texture = gpu_texture(*b->sample);
         for (std::size_t i = b->first; i < b->first + b->count; ++i) {
             const Instance& in = instances[i];
-            const Key key{b->sample->shaded, b->sample->mesh->flat, texture, in.color[0], in.color[1], in.color[2], in.color[3], in.receive};
+            const Key key{b->sample->shaded, b->sample->mesh->flat, texture, in.color[0], in.color[1], in.color[2], in.color[3]};
             auto [it, added] = by_material.try_emplace(key);
             if (added)
                 order.push_back(key);
@@ -41,7 +41,7 @@ void SceneRenderer::merge(const Batch* first, const Batch* last, const std::vect
         for (auto [mesh, in] : by_material[key]) {
             if (draw_vertices + mesh->vertices.size() > max_vertices_per_draw) {
                 const Instance& i = *in;
-                draws.push_back({std::get<2>(key), Vec4(i.color[0], i.color[1], i.color[2], i.color[3]), i.receive,
+                draws.push_back({std::get<2>(key), Vec4(i.color[0], i.color[1], i.color[2], i.color[3]),
                                  std::get<0>(key), std::get<1>(key), indices.size(), 0});
                 draw_vertices = 0;
             }
@@ -112,7 +112,6 @@ void SceneRenderer::draw_merged(const std::vector<MergedDraw>& draws, bool lit)
     for (const MergedDraw& d : draws) {
         glBindTexture(GL_TEXTURE_2D, d.texture);
         glVertexAttrib4f(8, d.color.r, d.color.g, d.color.b, d.color.a);
-        glVertexAttrib1f(9, d.receive);
         const auto draw = [&] {
             glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));

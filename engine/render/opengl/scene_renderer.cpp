@@ -131,7 +131,9 @@ void SceneRenderer::ensure_shadow_map(int size)
     }
     m_shadow_size = size;
     glBindTexture(GL_TEXTURE_2D, m_shadow_map);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Floats: a software renderer reads and compares them as they are stored, where
+    // 24-bit depths are unpacked first.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -323,12 +325,17 @@ void SceneRenderer::build_batches(std::vector<const DrawItem*>& items, std::vect
         std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) { return a->depth > b->depth; });
     else
         // What shadows reach first (it is near), then near to far within each mesh and
-        // texture: what is hidden behind costs no shading.
+        // texture: what is hidden behind costs no shading. Floors go last, the highest
+        // first: drawn before what stands on them (a building over the ground behind
+        // it, a pavement over the asphalt under it), they would be shaded only to be
+        // covered.
         std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) {
-            return std::tie(b->shaded, a->mesh, a->texture, a->depth) < std::tie(a->shaded, b->mesh, b->texture, b->depth);
+            const float near_a = a->floor ? -a->top : a->depth, near_b = b->floor ? -b->top : b->depth;
+            return std::tie(a->floor, b->shaded, a->mesh, a->texture, near_a) <
+                   std::tie(b->floor, a->shaded, b->mesh, b->texture, near_b);
         });
     for (const DrawItem* item : items) {
-        if (batches.empty() || batches.back().sample->mesh != item->mesh ||
+        if (batches.empty() || batches.back().sample->mesh != item->mesh || batches.back().sample->floor != item->floor ||
             batches.back().sample->texture != item->texture || batches.back().sample->shaded != item->shaded ||
             sort_by_depth)
             batches.push_back({item, instances.size(), 0});
@@ -364,7 +371,7 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const DrawItem& item)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
     describe_vertex_attributes();
-    for (GLuint i = 4; i <= 12; ++i) {
+    for (GLuint i : {4, 5, 6, 7, 8, 10, 11, 12}) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
     }
@@ -578,7 +585,6 @@ void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit
             for (GLuint column = 0; column < 4; ++column)
                 per_instance(4 + column, 4, offsetof(Instance, model) + column * 4 * sizeof(float));
             per_instance(8, 4, offsetof(Instance, color));
-            per_instance(9, 1, offsetof(Instance, receive));
             for (GLuint column = 0; column < 3; ++column)
                 per_instance(10 + column, 3, offsetof(Instance, normal) + column * 3 * sizeof(float));
             glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
@@ -647,15 +653,18 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         lit.set("u_light_view_proj", s.light_view_proj);
         lit.set("u_normal_bias", s.shadow_texel_world * 1.2f);
         lit.set("u_shadow_texel", 1.0f / static_cast<float>(m_shadow_size));
-        lit.set("u_shadow_distance", s.shadow_distance);
+        // The shadows fade out over the last fifth of their reach, the fog from 45 % of
+        // the draw distance to all of it.
+        const float fade_scale = 1.0f / std::max(s.shadow_distance * 0.2f, 1e-3f);
+        lit.set("u_shadow_fade", Vec2(fade_scale, -s.shadow_distance * 0.8f * fade_scale));
+        const float fog_scale = 1.0f / std::max(s.far * 0.55f, 1e-3f);
+        lit.set("u_fog", Vec2(fog_scale, -s.far * 0.45f * fog_scale));
         lit.set("u_to_sun", s.to_sun);
         lit.set("u_sun_color", s.sun_color);
         lit.set("u_sky_ambient", glm::mix(s.zenith, Vec3(1.0f), 0.4f) * 0.45f);
         lit.set("u_ground_ambient", Vec3(0.3f, 0.28f, 0.25f) * 0.5f);
         lit.set("u_camera", s.eye);
         lit.set("u_fog_color", s.horizon);
-        lit.set("u_fog_start", s.far * 0.45f);
-        lit.set("u_fog_end", s.far);
         lit.set("u_sun_side", 0.0f);
     }
     glActiveTexture(GL_TEXTURE1);

@@ -90,7 +90,6 @@ private:
     struct MergedDraw {
         GLuint texture;
         Vec4 color;
-        float receive;
         bool shaded, flat;
         std::size_t first; // indices into the merged buffer
         GLsizei count;

@@ -4,8 +4,9 @@
 namespace av::shaders {
 
 // Objects lit by the sun and the sky, with the sun's shadow map and distance fog.
-// Per instance: the model matrix and its normal matrix, the material colour, and
-// whether it receives shadows.
+// Per instance: the model matrix and its normal matrix, and the material colour.
+// Whatever is the same over a triangle's corners or linear across it is worked out
+// here, once a corner, rather than at each of its pixels.
 inline constexpr const char* lit_vertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -16,7 +17,6 @@ layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_color;
-layout(location = 9) in float i_receive;
 layout(location = 10) in vec3 i_normal0;
 layout(location = 11) in vec3 i_normal1;
 layout(location = 12) in vec3 i_normal2;
@@ -30,10 +30,12 @@ uniform float u_sun_side; // 1: only the faces turned to the sun, -1: only the o
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_color;
-flat out vec4 v_material; // the same over a whole instance: not interpolated
+// The surface's colour and alpha: the part that keeps the vertex colour, and the part
+// painted in the material's colour that the texture multiplies; untextured, their sum.
+out vec4 v_keep;
+out vec4 v_paint;
+out vec4 v_plain;
 out vec3 v_light;
-flat out float v_receive;
 
 void main()
 {
@@ -43,9 +45,11 @@ void main()
     v_world = world.xyz;
     v_normal = n;
     v_uv = a_uv;
-    v_color = a_color;
-    v_material = i_color;
-    v_receive = i_receive;
+    // Vertex colours keep their own colour where their alpha is 0 (glass, tyres, lamps)
+    // and take the material's where it is 1 (paint).
+    v_keep = vec4(a_color.rgb, i_color.a) * (1.0 - a_color.a);
+    v_paint = vec4(a_color.rgb * i_color.rgb, i_color.a) * a_color.a;
+    v_plain = v_keep + v_paint;
     // Looked up a little off the surface, along its normal: no self-shadowing acne.
     // The sun's view is orthographic (w is 1): its texture coordinates and depth
     // are linear over a triangle.
@@ -60,38 +64,36 @@ void main()
 
 // Compiled once for each kind of shadow (SHADOW_MODE 0 none, 1 hard, 2 soft) and
 // without and with a texture (TEXTURED 0 or 1): a software renderer runs both sides of
-// a branch, so lookups cost only where they are compiled in.
+// a branch, so lookups cost only where they are compiled in. Only what is drawn
+// within the shadows' reach and receives them is drawn with shadows.
 inline constexpr const char* lit_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
-flat in vec4 v_material;
+in vec4 v_keep;
+in vec4 v_paint;
+in vec4 v_plain;
 in vec3 v_light; // where the point lies in the shadow map, and its depth there
-flat in float v_receive;
 
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform float u_shadow_texel;     // 1 / the shadow map's size
-uniform float u_shadow_distance;  // shadows fade out towards it
+uniform float u_shadow_texel; // 1 / the shadow map's size
+uniform vec2 u_shadow_fade;   // shadows fade out towards their reach: a scale and offset of the distance
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_ambient;
 uniform vec3 u_ground_ambient;
 uniform vec3 u_camera;
 uniform vec3 u_fog_color;
-uniform float u_fog_start;
-uniform float u_fog_end;
+uniform vec2 u_fog; // the fog's share: a scale and offset of the distance
 
 out vec4 o_color;
 
-float sun_visibility(float along_sun)
+float sun_visibility(float eye_distance)
 {
 #if SHADOW_MODE == 0
     return 1.0;
 #else
-    if (v_receive < 0.5 || along_sun <= 0.0)
-        return 1.0;
     vec3 p = v_light;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
@@ -114,40 +116,36 @@ float sun_visibility(float along_sun)
                  low_weight.x * high_weight.y * texture(u_shadow_map, vec3(low.x, high.y, p.z)) +
                  high_weight.x * high_weight.y * texture(u_shadow_map, vec3(high.x, high.y, p.z))) / 9.0;
 #endif
-    float fade = smoothstep(u_shadow_distance * 0.8, u_shadow_distance, distance(v_world, u_camera));
-    return mix(lit, 1.0, fade);
+    float fade = clamp(eye_distance * u_shadow_fade.x + u_shadow_fade.y, 0.0, 1.0);
+    return mix(lit, 1.0, fade * fade * (3.0 - 2.0 * fade));
 #endif
 }
 
 void main()
 {
 #if TEXTURED
-    vec4 tex = texture(u_texture, v_uv);
+    vec4 surface = v_keep + v_paint * texture(u_texture, v_uv);
 #else
-    const vec4 tex = vec4(1.0); // the white texture's, without the lookup
+    vec4 surface = v_plain;
 #endif
-    // Vertex colours keep their own colour where their alpha is 0 (glass, tyres, lamps)
-    // and take the material's where it is 1 (paint).
-    vec3 base = mix(v_color.rgb, v_color.rgb * v_material.rgb * tex.rgb, v_color.a);
-    float alpha = v_material.a * mix(1.0, tex.a, v_color.a);
-
-    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
-    float along_sun = dot(n, u_to_sun);
-    float sun = max(along_sun, 0.0) * sun_visibility(along_sun);
-    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+    // Back faces are culled: every pixel drawn is of a front face.
+    vec3 n = normalize(v_normal);
     vec3 eye = u_camera - v_world;
     float eye_distance = length(eye);
     vec3 to_eye = eye / eye_distance;
+    float along_sun = dot(n, u_to_sun);
+    float sun = along_sun > 0.0 ? along_sun * sun_visibility(eye_distance) : 0.0;
+    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
     // The highlight's power of 60 by squaring (60 = 32 + 16 + 8 + 4): a software
     // renderer works out pow() as an exp2 of a log2, each a long polynomial.
     float h = max(dot(n, normalize(u_to_sun + to_eye)), 0.0);
     float h4 = (h * h) * (h * h), h8 = h4 * h4, h16 = h8 * h8;
     float shine = h16 * h16 * h16 * h8 * h4 * 0.18 * sun;
-    vec3 color = base * (ambient + u_sun_color * sun) + u_sun_color * shine;
+    vec3 color = surface.rgb * (ambient + u_sun_color * sun) + u_sun_color * shine;
 
-    float fog = clamp((eye_distance - u_fog_start) / max(u_fog_end - u_fog_start, 1e-3), 0.0, 1.0);
+    float fog = clamp(eye_distance * u_fog.x + u_fog.y, 0.0, 1.0);
     color = mix(color, u_fog_color, fog * fog);
-    o_color = vec4(color, alpha);
+    o_color = vec4(color, surface.a);
 }
 )";
 
