@@ -250,7 +250,7 @@ def gerar(a):
              "components": [{"type": "Light", "light_type": "Directional", "intensity": 1.05, "color": [1, 0.97, 0.9],
                              "shadows": "Soft"}, {"type": "Sombras", "sol": "Sol"}]},
             {"name": "Chao", "position": [0, -0.5, 0],
-             "components": [{"type": "BoxCollider", "size": [r(size), 1, r(size)]}], "children": [chao_visivel]},
+             "components": [{"type": "BoxCollider", "size": [r(size), 1, r(size)]}], "children": chao_visivel},
         ] + looks + garagem.garagem(content, equipar) + mundo_trabalhos + [
             hud.hud(carros, hud_trabalhos, enfeites),
             {"name": "Vias", "children": waypoints},

@@ -190,7 +190,15 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
     for k, ((x, z), (dx, dz)) in enumerate(faixas_setas):
         faixas += seta("Seta%d_" % k, x, z, dx, dz)
 
-    chao_visivel = malha("Grama", "Plane", GRAMA, [0, 0.5, 0], [comprimento + 400, 1, comprimento + 400], sombra=False)
+    # Grass round the asphalt, in four strips that leave out what the asphalt covers:
+    # hidden under it, a sheet would still cost its depth test at every pixel of the town.
+    borda, fora = comprimento / 2, comprimento / 2 + 200
+    faixa, meio = fora - borda, (fora + borda) / 2
+    chao_visivel = [malha("Grama" + lado, "Plane", GRAMA, [x, 0.5, z], escala, sombra=False)
+                    for lado, x, z, escala in (("N", 0, meio, [2 * fora, 1, faixa]),
+                                               ("S", 0, -meio, [2 * fora, 1, faixa]),
+                                               ("L", meio, 0, [faixa, 1, 2 * borda]),
+                                               ("O", -meio, 0, [faixa, 1, 2 * borda]))]
     objetos = [
         {"name": "Ruas", "children": ruas + faixas},
         {"name": "Calcadas", "children": calcadas},
