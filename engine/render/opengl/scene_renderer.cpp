@@ -642,7 +642,9 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The sky below its dome is the ground's colour.
+    glClearColor(s.ground.r, s.ground.g, s.ground.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The frame's view, sun and fog, for every lit program that draw_lit() uses.
     for (GlProgram* program : {&lit(Light::Shadows::None, false), &lit(Light::Shadows::None, true),
@@ -687,15 +689,14 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     m_sky.use();
-    m_sky.set("u_inverse_view_proj", glm::inverse(s.view_proj));
-    m_sky.set("u_camera", s.eye);
+    m_sky.set("u_view_rotation_proj", s.projection * Mat4(glm::mat3(s.view)));
     m_sky.set("u_zenith", s.zenith);
     m_sky.set("u_horizon", s.horizon);
     m_sky.set("u_ground", s.ground);
     m_sky.set("u_to_sun", s.to_sun);
     m_sky.set("u_sun_color", s.sun_color);
     glBindVertexArray(m_empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, shaders::sky_vertices);
     glBindVertexArray(0);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);

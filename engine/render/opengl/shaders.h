@@ -168,21 +168,36 @@ void main() {}
 )";
 
 // The sky: a gradient from the camera's background colour overhead to a pale
-// horizon, and a glow round the sun, at the far plane behind everything.
+// horizon, and a glow round the sun, at the far plane behind everything. Below the
+// horizon it turns into the ground's colour, wholly so a sixth of the way down (that
+// far down the picture is cleared to it): it is drawn as a dome round the camera
+// from there up, with no vertex buffer, so that the pixels below it, nearly always
+// covered by the ground, cost it nothing. Each pixel's colour follows from its own
+// direction, whatever the dome's facets.
 inline constexpr const char* sky_vertex = R"(#version 330 core
-uniform mat4 u_inverse_view_proj;
-out vec4 v_far; // the far plane's point behind the pixel, before its division by w
+uniform mat4 u_view_rotation_proj; // the camera's view without its translation, projected
+out vec3 v_dir;
+const int segments = 24;
+// The rings' elevations, in radians: from where the ground's colour is whole
+// (asin(1/6)) up to the top.
+const float rings[5] = float[](-0.16745, 0.0, 0.5236, 1.0472, 1.5708);
 void main()
 {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    v_far = u_inverse_view_proj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
+    // Six corners a quad: one for each segment round and each band between two rings.
+    const int corner_segment[6] = int[](0, 1, 1, 0, 1, 0);
+    const int corner_ring[6] = int[](0, 0, 1, 0, 1, 1);
+    int quad = gl_VertexID / 6, corner = gl_VertexID % 6;
+    float around = float(quad % segments + corner_segment[corner]) * (6.2831853 / float(segments));
+    float up = rings[quad / segments + corner_ring[corner]];
+    v_dir = vec3(cos(up) * cos(around), sin(up), cos(up) * sin(around));
+    vec4 p = u_view_rotation_proj * vec4(v_dir, 1.0);
+    gl_Position = p.xyww;
 }
 )";
+inline constexpr int sky_vertices = 6 * 24 * 4;
 
 inline constexpr const char* sky_fragment = R"(#version 330 core
-in vec4 v_far;
-uniform vec3 u_camera;
+in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -191,7 +206,7 @@ uniform vec3 u_sun_color;
 out vec4 o_color;
 void main()
 {
-    vec3 dir = normalize(v_far.xyz / v_far.w - u_camera);
+    vec3 dir = normalize(v_dir);
     vec3 color = dir.y >= 0.0 ? mix(u_horizon, u_zenith, pow(dir.y, 0.55))
                               : mix(u_horizon, u_ground, clamp(-dir.y * 6.0, 0.0, 1.0));
     // The sun's powers by squaring (900 = 512 + 256 + 128 + 4), not pow()'s exp2 of a log2.
