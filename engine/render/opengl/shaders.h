@@ -337,6 +337,55 @@ void main()
 }
 )";
 
+// The interface's texts: each glyph's quad covers its shadow too, the same glyph a
+// few pixels to the right and down, black, at half the text's alpha (none for a
+// dark text); the two are made into one colour that blends as the glyph over its
+// shadow would.
+inline constexpr const char* ui_text_vertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_texels;
+layout(location = 3) in vec2 a_shadow_offset;
+layout(location = 4) in float a_shadow;
+layout(location = 5) in vec4 a_color;
+uniform mat4 u_projection;
+out vec2 v_uv;
+flat out vec4 v_texels;
+flat out vec2 v_shadow_offset;
+flat out float v_shadow;
+flat out vec4 v_color;
+void main()
+{
+    v_uv = a_uv;
+    v_texels = a_texels;
+    v_shadow_offset = a_shadow_offset;
+    v_shadow = a_shadow;
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* ui_text_fragment = R"(#version 330 core
+in vec2 v_uv;
+flat in vec4 v_texels; // the glyph's, from its upper left to its lower right
+flat in vec2 v_shadow_offset;
+flat in float v_shadow;
+flat in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main()
+{
+    // Each is cut where its own quad would end, as if drawn by itself.
+    vec2 shadow_uv = v_uv - v_shadow_offset;
+    float in_glyph = float(all(lessThanEqual(v_uv, v_texels.zw)));
+    float in_shadow = float(all(greaterThanEqual(shadow_uv, v_texels.xy)));
+    float glyph = in_glyph * v_color.a * texture(u_texture, v_uv).a;
+    float shadow = in_shadow * v_shadow * v_color.a * texture(u_texture, shadow_uv).a;
+    float alpha = 1.0 - (1.0 - glyph) * (1.0 - shadow);
+    o_color = vec4(v_color.rgb * glyph / max(alpha, 1e-5), alpha);
+}
+)";
+
 // Straight lines drawn by the boxes' vertex program: a rectangle of half the line's
 // length by half its width round the line's middle, smoothed over a pixel at its edges.
 inline constexpr const char* ui_line_fragment = R"(#version 330 core

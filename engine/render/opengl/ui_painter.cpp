@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <numbers>
 
 namespace av {
@@ -219,6 +221,16 @@ struct BoxVertex {
     ImU32 upper, lower, shadow, outline;
 };
 
+// A corner of a glyph's quad, which also covers the glyph's shadow: the glyph's
+// texels, where the shadow's texel is from the glyph's, and how dark it is.
+struct GlyphVertex {
+    ImVec2 position, uv;
+    ImVec4 texels; // the glyph's in the atlas, from its upper left to its lower right
+    ImVec2 shadow_offset;
+    float shadow;
+    ImU32 color;
+};
+
 }
 
 float slider_handle_x(const ScreenRect& r, float fraction)
@@ -244,8 +256,10 @@ struct UiPainter::Impl {
     GlProgram plain_program{shaders::ui_vertex, shaders::ui_plain_fragment, "ui plain"};
     GlProgram box_program{shaders::ui_box_vertex, shaders::ui_box_fragment, "ui box"};
     GlProgram line_program{shaders::ui_box_vertex, shaders::ui_line_fragment, "ui line"};
+    GlProgram text_program{shaders::ui_text_vertex, shaders::ui_text_fragment, "ui text"};
     GLuint vao = 0, vbo = 0, ebo = 0, font_texture = 0;
     GLuint box_vao = 0, box_vbo = 0, box_ebo = 0;
+    GLuint glyph_vao = 0, glyph_vbo = 0, glyph_ebo = 0;
 
     Impl()
     {
@@ -270,41 +284,48 @@ struct UiPainter::Impl {
         io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture)));
         io.Fonts->ClearTexData();
 
+        make_vertex_array(vao, vbo, ebo, sizeof(ImDrawVert),
+                          {{2, GL_FLOAT, offsetof(ImDrawVert, pos)}, {2, GL_FLOAT, offsetof(ImDrawVert, uv)},
+                           {4, GL_UNSIGNED_BYTE, offsetof(ImDrawVert, col)}});
+        make_vertex_array(box_vao, box_vbo, box_ebo, sizeof(BoxVertex),
+                          {{2, GL_FLOAT, offsetof(BoxVertex, position)}, {2, GL_FLOAT, offsetof(BoxVertex, local)},
+                           {4, GL_FLOAT, offsetof(BoxVertex, half_width)}, {1, GL_FLOAT, offsetof(BoxVertex, outline_width)},
+                           {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, upper)}, {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, lower)},
+                           {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, shadow)}, {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, outline)}});
+        make_vertex_array(glyph_vao, glyph_vbo, glyph_ebo, sizeof(GlyphVertex),
+                          {{2, GL_FLOAT, offsetof(GlyphVertex, position)}, {2, GL_FLOAT, offsetof(GlyphVertex, uv)},
+                           {4, GL_FLOAT, offsetof(GlyphVertex, texels)}, {2, GL_FLOAT, offsetof(GlyphVertex, shadow_offset)},
+                           {1, GL_FLOAT, offsetof(GlyphVertex, shadow)}, {4, GL_UNSIGNED_BYTE, offsetof(GlyphVertex, color)}});
+        glBindVertexArray(0);
+        for (GlProgram* p : {&program, &text_program}) {
+            p->use();
+            p->set("u_texture", 0);
+        }
+        ImGui::SetCurrentContext(previous ? previous : context);
+    }
+
+    // A vertex array over a vertex and an index buffer of its own, its attributes at
+    // locations 0, 1, ... (bytes are colours, read as 0 to 1).
+    struct Attribute {
+        GLint size;
+        GLenum type;
+        std::size_t offset;
+    };
+    static void make_vertex_array(GLuint& vao, GLuint& vbo, GLuint& ebo, std::size_t stride,
+                                  std::initializer_list<Attribute> attributes)
+    {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ebo);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
-
-        glGenVertexArrays(1, &box_vao);
-        glGenBuffers(1, &box_vbo);
-        glGenBuffers(1, &box_ebo);
-        glBindVertexArray(box_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, box_vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, box_ebo);
-        const auto attribute = [](GLuint index, GLint size, GLenum type, std::size_t offset) {
-            glEnableVertexAttribArray(index);
-            glVertexAttribPointer(index, size, type, type == GL_UNSIGNED_BYTE, sizeof(BoxVertex), reinterpret_cast<void*>(offset));
-        };
-        attribute(0, 2, GL_FLOAT, offsetof(BoxVertex, position));
-        attribute(1, 2, GL_FLOAT, offsetof(BoxVertex, local));
-        attribute(2, 4, GL_FLOAT, offsetof(BoxVertex, half_width));
-        attribute(3, 1, GL_FLOAT, offsetof(BoxVertex, outline_width));
-        attribute(4, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, upper));
-        attribute(5, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, lower));
-        attribute(6, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, shadow));
-        attribute(7, 4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, outline));
-        glBindVertexArray(0);
-        program.use();
-        program.set("u_texture", 0);
-        ImGui::SetCurrentContext(previous ? previous : context);
+        GLuint location = 0;
+        for (const Attribute& a : attributes) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location++, a.size, a.type, a.type == GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride),
+                                  reinterpret_cast<void*>(a.offset));
+        }
     }
 
     ~Impl()
@@ -316,6 +337,9 @@ struct UiPainter::Impl {
         glDeleteBuffers(1, &box_vbo);
         glDeleteBuffers(1, &box_ebo);
         glDeleteVertexArrays(1, &box_vao);
+        glDeleteBuffers(1, &glyph_vbo);
+        glDeleteBuffers(1, &glyph_ebo);
+        glDeleteVertexArrays(1, &glyph_vao);
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::DestroyContext(context);
         if (previous != context)
@@ -362,7 +386,7 @@ struct UiPainter::Impl {
 
     // What the frame paints, in runs of triangles drawn alike: Dear ImGui's (plain
     // fills, glyphs) in its list, the boxes and straight lines in their own.
-    enum class Kind : std::uint8_t { plain, glyphs, boxes, lines };
+    enum class Kind : std::uint8_t { plain, glyphs, boxes, lines, text };
     static bool in_boxes(Kind k) { return k == Kind::boxes || k == Kind::lines; }
     struct Run {
         Kind kind;
@@ -379,7 +403,8 @@ struct UiPainter::Impl {
     std::vector<State> states;
     unsigned painted = 0; // Dear ImGui's indices already in runs
     std::vector<BoxVertex> boxes;
-    std::vector<std::uint32_t> list_indices, box_indices;
+    std::vector<GlyphVertex> glyphs;
+    std::vector<std::uint32_t> list_indices, box_indices, glyph_indices;
 
     std::uint32_t state_of(Kind kind, const ImVec4& clip)
     {
@@ -557,11 +582,58 @@ struct UiPainter::Impl {
             const float left = fits ? rect.x - l.width * 0.5f
                                     : column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - l.width) * 0.5f : rect.x + rect.width - l.width;
             const ImVec2 at(std::round(left), std::round(top + line_height * static_cast<float>(i)));
-            if (shadowed)
-                list->AddText(font, size, ImVec2(at.x + drop * 0.5f, at.y + drop), to_color({0, 0, 0, 0.5f * color.a}),
-                              l.begin, l.end);
-            list->AddText(font, size, at, to_color(color), l.begin, l.end);
+            // The shadow half a drop to the right and a drop down, on whole pixels.
+            glyph_line(font, size, at, color, l.begin, l.end,
+                       shadowed ? ImVec2(std::floor(drop * 0.5f), std::floor(drop)) : ImVec2(0.0f, 0.0f));
         }
+    }
+
+    // A line of glyphs as Dear ImGui lays it out, at a whole pixel, each a quad over the
+    // glyph and its shadow, `drop` pixels to the right and down (none for (0, 0)).
+    void glyph_line(ImFont* font, float size, ImVec2 at, Vec4 color, const char* begin, const char* end, ImVec2 drop)
+    {
+        const ImU32 c = to_color(color);
+        if ((c & IM_COL32_A_MASK) == 0)
+            return;
+        take_list();
+        const ImVec4 clip = list->_CmdHeader.ClipRect;
+        const float scale = size / font->FontSize;
+        const float shadow = drop.x > 0.0f || drop.y > 0.0f ? 0.5f : 0.0f;
+        const unsigned first = static_cast<unsigned>(glyphs.size());
+        UiArea area{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+        float x = std::floor(at.x);
+        const float y = std::floor(at.y);
+        for (const char* s = begin; s < end;) {
+            unsigned int ch = static_cast<unsigned char>(*s);
+            if (ch < 0x80) {
+                s += 1;
+            } else {
+                s += ImTextCharFromUtf8(&ch, s, end);
+                if (ch == 0)
+                    break;
+            }
+            if (ch < 32)
+                continue;
+            const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(ch));
+            if (!glyph)
+                continue;
+            const float x0 = x + glyph->X0 * scale, x1 = x + glyph->X1 * scale + drop.x;
+            const float y0 = y + glyph->Y0 * scale, y1 = y + glyph->Y1 * scale + drop.y;
+            x += glyph->AdvanceX * scale;
+            if (!glyph->Visible || x0 > clip.z || x1 < clip.x)
+                continue;
+            // Texels a pixel: the quad stretches past the glyph's own texels by the drop.
+            const float du = (glyph->U1 - glyph->U0) / ((glyph->X1 - glyph->X0) * scale);
+            const float dv = (glyph->V1 - glyph->V0) / ((glyph->Y1 - glyph->Y0) * scale);
+            const ImVec2 offset(drop.x * du, drop.y * dv);
+            const float u1 = glyph->U1 + offset.x, v1 = glyph->V1 + offset.y;
+            const ImVec4 texels(glyph->U0, glyph->V0, glyph->U1, glyph->V1);
+            for (const auto& [p, uv] : {std::pair(ImVec2(x0, y0), ImVec2(glyph->U0, glyph->V0)), {ImVec2(x1, y0), ImVec2(u1, glyph->V0)},
+                                        {ImVec2(x1, y1), ImVec2(u1, v1)}, {ImVec2(x0, y1), ImVec2(glyph->U0, v1)}})
+                glyphs.push_back({p, uv, texels, offset, shadow, c});
+            area = {std::min(area.x0, x0), std::min(area.y0, y0), std::max(area.x1, x1), std::max(area.y1, y1)};
+        }
+        add_run(Kind::text, clip, 0, first / 4, static_cast<unsigned>(glyphs.size()) / 4 - first / 4, area);
     }
 
     void plain_image(const Image& image, const ScreenRect& r)
@@ -836,6 +908,7 @@ struct UiPainter::Impl {
         placed.clear();
         states.clear();
         boxes.clear();
+        glyphs.clear();
         painted = 0;
     }
 
@@ -852,11 +925,12 @@ struct UiPainter::Impl {
         draws.clear();
         list_indices.clear();
         box_indices.clear();
+        glyph_indices.clear();
         for (const std::uint32_t i : ui_draw_order(placed)) {
             const Run& run = runs[i];
-            std::vector<std::uint32_t>& indices = in_boxes(run.kind) ? box_indices : list_indices;
+            std::vector<std::uint32_t>& indices = in_boxes(run.kind) ? box_indices : run.kind == Kind::text ? glyph_indices : list_indices;
             const unsigned first = static_cast<unsigned>(indices.size());
-            if (in_boxes(run.kind))
+            if (in_boxes(run.kind) || run.kind == Kind::text)
                 for (unsigned b = run.first; b < run.first + run.count; ++b)
                     for (unsigned corner : {0u, 1u, 2u, 0u, 2u, 3u})
                         indices.push_back(4 * b + corner);
@@ -879,6 +953,7 @@ struct UiPainter::Impl {
                          indices.data(), GL_STREAM_DRAW);
         };
         upload(box_vao, box_vbo, boxes.data(), boxes.size() * sizeof(BoxVertex), box_indices);
+        upload(glyph_vao, glyph_vbo, glyphs.data(), glyphs.size() * sizeof(GlyphVertex), glyph_indices);
         upload(vao, vbo, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert),
                list_indices);
         glBindVertexArray(0);
@@ -899,11 +974,12 @@ struct UiPainter::Impl {
         glViewport(0, 0, width, height);
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         const Mat4 projection{{2.0f / w, 0, 0, 0}, {0, -2.0f / h, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
-        for (GlProgram* p : {&program, &plain_program, &box_program, &line_program}) {
+        const GlProgram* bound = nullptr;
+        for (GlProgram* p : {&program, &plain_program, &box_program, &line_program, &text_program}) {
             p->use();
             p->set("u_projection", projection);
+            bound = p;
         }
-        const GlProgram* bound = &box_program;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, font_texture);
         glBindVertexArray(vao);
@@ -912,13 +988,14 @@ struct UiPainter::Impl {
             const State& state = states[d.state];
             const GlProgram* wanted = state.kind == Kind::boxes   ? &box_program
                                       : state.kind == Kind::lines ? &line_program
+                                      : state.kind == Kind::text  ? &text_program
                                       : state.kind == Kind::plain ? &plain_program
                                                                   : &program;
             if (wanted != bound) {
                 wanted->use();
                 bound = wanted;
             }
-            const GLuint wanted_vao = in_boxes(state.kind) ? box_vao : vao;
+            const GLuint wanted_vao = in_boxes(state.kind) ? box_vao : state.kind == Kind::text ? glyph_vao : vao;
             if (wanted_vao != vao_bound) {
                 glBindVertexArray(wanted_vao);
                 vao_bound = wanted_vao;

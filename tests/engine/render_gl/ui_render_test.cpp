@@ -111,6 +111,8 @@ TEST_F(UiRender, ButtonShowsItsImageColourAndItsLabel)
     const Vec3 face = rgb(p, {r.x + r.width * 0.1f, r.y + r.height * 0.75f});
     EXPECT_GT(face.g, face.r + 0.25f);
     EXPECT_GT(face.g, face.b + 0.25f);
+    const Vec3 corner = rgb(p, {r.x + 1.0f, r.y + 1.0f});
+    EXPECT_LT(corner.g, corner.r + 0.1f) << "its corners are rounded";
     ScreenRect middle{r.x + r.width * 0.25f, r.y, r.width * 0.5f, r.height};
     EXPECT_GT(count(p, middle, white), 60) << "the label, over the button";
 }
