@@ -9,10 +9,6 @@ namespace av {
 
 namespace {
 
-// Meshes whose bounding sphere is less than this many pixels across on screen (in
-// radius) draw their distant version.
-constexpr float distant_pixels = 10.0f;
-
 float max_axis_scale(const Mat4& m)
 {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
@@ -65,8 +61,10 @@ bool CullView::place(DrawItem& item) const
     item.depth = glm::dot(to, forward);
     item.shaded = shadows && item.receives && glm::length(to) < shadow_distance + item.radius;
     // A mesh a few pixels across draws its plainer version, in every pass.
-    const Mesh* distant = item.full->distant.get();
-    item.mesh = distant && item.radius * pixels_per_unit < distant_pixels * std::max(item.depth, near) ? distant : item.full;
+    const float pixels = item.radius * pixels_per_unit / std::max(item.depth, near);
+    item.mesh = item.full;
+    while (item.mesh->distant && pixels < item.mesh->distant_below)
+        item.mesh = item.mesh->distant.get();
     return true;
 }
 

@@ -281,13 +281,18 @@ const Mesh& Mesh::builtin(Shape shape)
     static const std::array<Mesh, 7> shapes = [] {
         std::array<Mesh, 7> all{make_box(),          make_cylinder(24), make_plane(),   make_quad(),
                                 make_sphere(24, 14), make_wheel(),      make_car_body()};
-        auto distant = [](Mesh m) {
-            m.finish();
-            return std::make_shared<const Mesh>(std::move(m));
+        // The plainer versions' facets stay within a pixel or so of the full shape's
+        // outline at the sizes they are drawn.
+        auto plainer = [](Mesh& m, Mesh distant, float below) {
+            distant.finish();
+            m.distant = std::make_shared<const Mesh>(std::move(distant));
+            m.distant_below = below;
         };
-        all[static_cast<std::size_t>(Shape::Cylinder)].distant = distant(make_cylinder(10));
-        all[static_cast<std::size_t>(Shape::Sphere)].distant = distant(make_sphere(10, 6));
-        all[static_cast<std::size_t>(Shape::Wheel)].distant = distant(make_distant_wheel());
+        Mesh sphere = make_sphere(14, 8);
+        plainer(sphere, make_sphere(10, 6), 10.0f);
+        plainer(all[static_cast<std::size_t>(Shape::Sphere)], std::move(sphere), 40.0f);
+        plainer(all[static_cast<std::size_t>(Shape::Cylinder)], make_cylinder(10), 10.0f);
+        plainer(all[static_cast<std::size_t>(Shape::Wheel)], make_distant_wheel(), 10.0f);
         for (Mesh& m : all)
             m.finish();
         return all;

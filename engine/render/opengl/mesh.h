@@ -39,8 +39,11 @@ public:
     std::vector<std::uint32_t> indices; // triangles, front faces clockwise seen from outside
     Vec3 bounds_min{0.0f};
     Vec3 bounds_max{0.0f};
-    // A plainer version drawn instead where the mesh is small on screen.
+    // A plainer version drawn instead where the mesh is small on screen: where its
+    // bounding sphere is less than `distant_below` pixels in radius. It may have a
+    // plainer one of its own.
     std::shared_ptr<const Mesh> distant;
+    float distant_below = 0.0f;
     // Every triangle's corners share one normal (faces, not a smooth surface): each
     // face is wholly turned to the sun or away from it.
     bool flat = false;
