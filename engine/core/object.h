@@ -4,6 +4,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/interned_string.h"
 #include "engine/core/owned_list.h"
+#include "engine/core/record_pool.h"
 #include "engine/math/math.h"
 
 #include <cstddef>
@@ -106,6 +107,7 @@ private:
     // The world values as last computed, valid while m_kept_valid; made for objects
     // with children as they are first read.
     struct Kept {
+        AV_POOLED_ALLOCATION
         Mat4 local_to_world;
         Quat rotation;
     };
@@ -133,6 +135,7 @@ enum Hook : unsigned {
 
 class GameObject {
 public:
+    AV_POOLED_ALLOCATION
     explicit GameObject(InternedString name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -211,6 +214,7 @@ inline GameObject& Transform::game_object() const
 
 class Component {
 public:
+    AV_POOLED_ALLOCATION
     virtual ~Component() = default;
     virtual const char* class_name() const = 0;
     virtual unsigned hooks() const { return 0; }
@@ -251,13 +255,18 @@ private:
     friend class World;
     void invoke_repeating_fn(const char* name, std::function<void()> call, float delay, float interval);
     GameObject* m_object = nullptr;
-    bool m_enabled = true;
-    bool m_awoken = false;
-    bool m_started = false;
-    bool m_active_enabled = false; // enabled on an active object: on_enable delivered, on_disable not yet
+    // Flags written on the game's thread only, in one byte: with m_timed the record's
+    // data end at its eighteenth byte, and a class's own first int or enum takes the
+    // room up to the next pointer (a mesh filter, a town's objects by the thousand,
+    // fits an allocation of 48 bytes and not 64).
+    bool m_enabled : 1 = true;
+    bool m_awoken : 1 = false;
+    bool m_started : 1 = false;
+    bool m_active_enabled : 1 = false; // enabled on an active object: on_enable delivered, on_disable not yet
     // It has started a routine or a repeating call: only then are the world's lists of
     // them searched for its own when it stops or goes (a town's objects by the
-    // thousand, each searching every car's calls, made unloading quadratic).
+    // thousand, each searching every car's calls, made unloading quadratic). A byte of
+    // its own: a component's concurrent update may start a routine.
     bool m_timed = false;
 };
 

@@ -3,8 +3,9 @@
 // roots). A town has tens of thousands of objects and most own one to four of each,
 // so the list's head is 16 bytes, not a vector's 24, and a list of one holds its
 // item in place of the pointer to storage: no allocation at all. Grows by doubling,
-// or to the size reserved.
+// or to the size reserved. The storage of a longer list comes from the records' pool.
 #include "engine/core/failure.h"
+#include "engine/core/record_pool.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ public:
     {
         clear();
         if (on_heap())
-            ::operator delete(m_heap);
+            record_pool::give(m_heap, sizeof(Item) * m_capacity);
         else
             m_one.~Item();
     }
@@ -94,13 +95,13 @@ private:
     const Item* items() const { return on_heap() ? m_heap : &m_one; }
     void grow(std::uint32_t capacity)
     {
-        Item* heap = static_cast<Item*>(::operator new(sizeof(Item) * capacity));
+        Item* heap = static_cast<Item*>(record_pool::take(sizeof(Item) * capacity));
         for (std::uint32_t i = 0; i < m_size; ++i) {
             new (heap + i) Item(std::move(items()[i]));
             items()[i].~Item();
         }
         if (on_heap())
-            ::operator delete(m_heap);
+            record_pool::give(m_heap, sizeof(Item) * m_capacity);
         m_heap = heap;
         m_capacity = capacity;
     }

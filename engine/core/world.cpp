@@ -21,6 +21,7 @@ struct World::RunningRoutine {
 };
 
 struct World::Repeating {
+    AV_POOLED_ALLOCATION
     Component* owner;
     const char* name;
     std::function<void()> call;

@@ -16,6 +16,7 @@
 //
 // Colliders and bodies join lazily: enabling queues them, and the queue is built
 // into Bullet before the next step or query (flush). Leaving is immediate.
+#include "engine/core/record_pool.h"
 #include "engine/physics/box_overlap.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/moving_grid.h"
@@ -110,6 +111,7 @@ enum class Home : std::uint8_t { Pending, Static, BodySolid, BodyTrigger };
 struct BodyRecord;
 
 struct ColliderRecord {
+    AV_POOLED_ALLOCATION
     Collider* collider = nullptr;
     std::uint64_t serial = 0;
     bool alive = true;
@@ -137,6 +139,7 @@ struct ColliderRecord {
 };
 
 struct BodyRecord {
+    AV_POOLED_ALLOCATION
     Rigidbody* rigidbody = nullptr;
     std::uint64_t serial = 0;
     bool in_world = false;
