@@ -2,8 +2,9 @@
 // Draws the interface widgets where the layout puts them: buttons in their image's
 // colour with their labels, texts in DejaVu Sans (every accent of Portuguese),
 // images plain or filled (progress bars), sliders with a handle, input fields with
-// a caret. Dear ImGui's draw lists and font atlas do the drawing. Needs a current
-// OpenGL 3.3 context.
+// a caret. Dear ImGui's draw lists and font atlas make the plain fills and the
+// glyphs; rounded boxes, straight lines and shadowed texts have shaders of their own.
+// Needs a current OpenGL 3.3 context.
 #include "engine/ui/rect_layout.h"
 
 #include <memory>
