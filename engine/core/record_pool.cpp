@@ -63,7 +63,7 @@ void* take(std::size_t size)
     return ::operator new(size);
 }
 
-void give(void* block, std::size_t size) noexcept
+void give(void* block, [[maybe_unused]] std::size_t size) noexcept
 {
     if (!block)
         return;
@@ -76,7 +76,7 @@ void give(void* block, std::size_t size) noexcept
         return;
     }
 #endif
-    ::operator delete(block, size);
+    ::operator delete(block);
 }
 
 }
