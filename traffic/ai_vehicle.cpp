@@ -49,11 +49,16 @@ void AIVehicle::Sensors()
     const av::Vec3 origin = sensorStartPosition->transform.position();
     const av::Vec3 forward = transform().forward();
     const av::Vec3 up = transform().up();
+    // The side rays turn 22 degrees either way about the car's up. Upright on level
+    // ground, as a car mostly is, that up is the world's, bit for bit, and so are the
+    // two turns, worked out once.
+    static const av::Quat left = av::angle_axis(22.0f, av::world_up), right = av::angle_axis(-22.0f, av::world_up);
+    const bool world_up = std::memcmp(&up, &av::world_up, sizeof up) == 0;
     bool hit = av::physics::raycast(origin, forward, length);
     if (!hit)
-        hit = av::physics::raycast(origin, av::angle_axis(22.0f, up) * forward, length);
+        hit = av::physics::raycast(origin, (world_up ? left : av::angle_axis(22.0f, up)) * forward, length);
     if (!hit)
-        hit = av::physics::raycast(origin, av::angle_axis(-22.0f, up) * forward, length);
+        hit = av::physics::raycast(origin, (world_up ? right : av::angle_axis(-22.0f, up)) * forward, length);
     nextVelocity = hit ? 0 : maxVelocity;
 }
 
