@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 namespace av {
 
 using Vec2 = glm::vec2;
@@ -32,7 +34,8 @@ Quat look_rotation(const Vec3& forward, const Vec3& up = world_up); // identity 
 Quat nlerp(const Quat& from, const Quat& to, float t); // shortest way, normalised, t clamped
 Quat slerp(const Quat& from, const Quat& to, float t); // shortest way, t clamped
 float angle_between(const Quat& a, const Quat& b);     // degrees
-bool is_finite(const Vec3& v);                         // no component infinite or NaN
-bool is_finite(const Quat& q);
+// No component infinite or NaN; inline, for every setter of a transform asks.
+inline bool is_finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool is_finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 }
