@@ -14,6 +14,7 @@
 
 namespace av::record_pool {
 
+#ifndef AV_GENERAL_ALLOCATION
 namespace {
 constexpr std::size_t grain = 8;
 constexpr std::size_t largest = 512;
@@ -38,6 +39,7 @@ Pool& pool()
     return *p;
 }
 }
+#endif
 
 void* take(std::size_t size)
 {

@@ -9,6 +9,16 @@
 
 namespace {
 
+// The sanitizer build takes every block from the general allocator.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GENERAL_ALLOCATION 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GENERAL_ALLOCATION 1
+#endif
+
 // A class that needs 16-byte alignment, allocated as components are.
 struct alignas(16) Wide {
     AV_POOLED_ALLOCATION
@@ -44,7 +54,7 @@ TEST(RecordPool, BlocksAreApartAlignedAndTakenAgainAfterTheyAreGiven)
         if (size == 40)
             given.insert(b);
     }
-#ifndef __SANITIZE_ADDRESS__
+#ifndef GENERAL_ALLOCATION
     // A block given back is taken again for its size.
     EXPECT_TRUE(given.count(static_cast<unsigned char*>(av::record_pool::take(40))));
 #endif
