@@ -59,7 +59,9 @@ bool CullView::place(DrawItem& item) const
     if (!item.visible && !item.casts)
         return false;
     item.depth = glm::dot(to, forward);
-    item.shaded = shadows && item.receives && glm::length(to) < shadow_distance + item.radius;
+    const float distance = glm::length(to);
+    item.shaded = shadows && item.receives && distance < shadow_distance + item.radius;
+    item.fogged = distance + item.radius > fog_start;
     // A mesh a few pixels across draws its plainer version, in every pass.
     const float pixels = item.radius * pixels_per_unit / std::max(item.depth, near);
     item.mesh = item.full;

@@ -31,6 +31,7 @@ struct DrawItem {
     bool visible; // in the camera's view this frame
     bool casts;   // into the sun's view this frame
     bool shaded;  // within the shadows' reach and receiving them this frame
+    bool fogged;  // reaching farther than the fog's start this frame
     Vec3 centre;
     float radius;
     float depth; // along the camera's view
@@ -68,6 +69,7 @@ struct CullView {
     Frustum light_box{};
     bool shadows = false;
     float shadow_distance = 0.0f;
+    float fog_start = 0.0f;
     Vec3 eye{0.0f}, forward{0.0f, 0.0f, 1.0f};
     float near = 0.3f, far = 1000.0f;
     float pixels_per_unit = 1.0f; // on screen, at a distance of 1 along the view

@@ -22,14 +22,15 @@ void SceneRenderer::merge(const Batch* first, const Batch* last, const std::vect
                           std::vector<MergedDraw>& draws)
 {
     // The items of each material in the order the batches draw them.
-    using Key = std::tuple<bool, bool, GLuint, float, float, float, float>;
+    using Key = std::tuple<bool, bool, bool, GLuint, float, float, float, float>;
     std::map<Key, std::vector<std::pair<const Mesh*, const Instance*>>> by_material;
     std::vector<Key> order;
     for (const Batch* b = first; b != last; ++b) {
         const GLuint texture = gpu_texture(*b->sample);
         for (std::size_t i = b->first; i < b->first + b->count; ++i) {
             const Instance& in = instances[i];
-            const Key key{b->sample->shaded, b->sample->mesh->flat, texture, in.color[0], in.color[1], in.color[2], in.color[3]};
+            const Key key{b->sample->shaded, b->sample->mesh->flat, b->sample->fogged, texture,
+                          in.color[0], in.color[1], in.color[2], in.color[3]};
             auto [it, added] = by_material.try_emplace(key);
             if (added)
                 order.push_back(key);
@@ -41,8 +42,8 @@ void SceneRenderer::merge(const Batch* first, const Batch* last, const std::vect
         for (auto [mesh, in] : by_material[key]) {
             if (draw_vertices + mesh->vertices.size() > max_vertices_per_draw) {
                 const Instance& i = *in;
-                draws.push_back({std::get<2>(key), Vec4(i.color[0], i.color[1], i.color[2], i.color[3]),
-                                 std::get<0>(key), std::get<1>(key), indices.size(), 0});
+                draws.push_back({std::get<3>(key), Vec4(i.color[0], i.color[1], i.color[2], i.color[3]),
+                                 std::get<0>(key), std::get<1>(key), std::get<2>(key), indices.size(), 0});
                 draw_vertices = 0;
             }
             Mat4 model;
@@ -117,7 +118,7 @@ void SceneRenderer::draw_merged(const std::vector<MergedDraw>& draws, bool lit)
                            reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));
         };
         if (lit)
-            draw_lit(d.shaded, d.flat, d.texture, draw);
+            draw_lit(d.shaded, d.flat, d.fogged, d.texture, draw);
         else
             draw();
     }

@@ -55,18 +55,17 @@ Frustum frustum_planes(const Mat4& m)
     return planes;
 }
 
-GlProgram lit_program(Light::Shadows shadows, bool textured)
+// The lit programs in the order SceneRenderer::lit() finds them.
+std::array<GlProgram, 12> lit_programs()
 {
-    const std::string fragment = "#version 330 core\n#define SHADOW_MODE " + std::to_string(static_cast<int>(shadows)) +
-                                 "\n#define TEXTURED " + (textured ? "1" : "0") + "\n" + shaders::lit_fragment;
-    return GlProgram(shaders::lit_vertex, fragment.c_str(), "lit");
-}
-
-std::array<GlProgram, 6> lit_programs()
-{
-    return {lit_program(Light::Shadows::None, false), lit_program(Light::Shadows::None, true),
-            lit_program(Light::Shadows::Hard, false), lit_program(Light::Shadows::Hard, true),
-            lit_program(Light::Shadows::Soft, false), lit_program(Light::Shadows::Soft, true)};
+    std::array<GlProgram, 12> programs;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const std::string fragment = "#version 330 core\n#define SHADOW_MODE " + std::to_string(i / 4) +
+                                     "\n#define TEXTURED " + std::to_string(i / 2 % 2) + "\n#define FOGGED " +
+                                     std::to_string(i % 2) + "\n" + shaders::lit_fragment;
+        programs[i] = GlProgram(shaders::lit_vertex, fragment.c_str(), "lit");
+    }
+    return programs;
 }
 
 }
@@ -331,12 +330,12 @@ void SceneRenderer::build_batches(std::vector<const DrawItem*>& items, std::vect
         // covered.
         std::stable_sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) {
             const float near_a = a->floor ? -a->top : a->depth, near_b = b->floor ? -b->top : b->depth;
-            return std::tie(a->floor, b->shaded, a->mesh, a->texture, near_a) <
-                   std::tie(b->floor, a->shaded, b->mesh, b->texture, near_b);
+            return std::tie(a->floor, b->shaded, a->mesh, a->texture, a->fogged, near_a) <
+                   std::tie(b->floor, a->shaded, b->mesh, b->texture, b->fogged, near_b);
         });
     for (const DrawItem* item : items) {
         if (batches.empty() || batches.back().sample->mesh != item->mesh || batches.back().sample->floor != item->floor ||
-            batches.back().sample->texture != item->texture || batches.back().sample->shaded != item->shaded ||
+            batches.back().sample->texture != item->texture || batches.back().sample->shaded != item->shaded || batches.back().sample->fogged != item->fogged ||
             sort_by_depth)
             batches.push_back({item, instances.size(), 0});
         instances.push_back(item->instance);
@@ -499,6 +498,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     }
     s.cull.shadows = s.shadows != Light::Shadows::None;
     s.cull.shadow_distance = s.shadow_distance;
+    s.cull.fog_start = s.far * 0.45f;
     gather(s);
 
     std::vector<const DrawItem*> opaque, transparent;
@@ -535,9 +535,9 @@ void SceneRenderer::upload_instances(const std::vector<Instance>& instances)
                  GL_STREAM_DRAW);
 }
 
-GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured)
+GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured, bool fogged)
 {
-    return m_lit[static_cast<std::size_t>(shadows) * 2 + textured];
+    return m_lit[static_cast<std::size_t>(shadows) * 4 + textured * 2 + fogged];
 }
 
 // Draws with the lit program for the shadows and the texture: items beyond the
@@ -545,16 +545,16 @@ GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured)
 // ones (the white texture) with one that reads no texture. A flat mesh's faces turned
 // away from the sun take no sunlight to shadow: they are drawn apart, with the program
 // that looks none up, sparing their pixels the shadow map's lookups.
-void SceneRenderer::draw_lit(bool shaded, bool flat, GLuint texture, const std::function<void()>& draw)
+void SceneRenderer::draw_lit(bool shaded, bool flat, bool fogged, GLuint texture, const std::function<void()>& draw)
 {
     const bool textured = texture != m_white;
     const bool halves = shaded && flat && m_setup->shadows != Light::Shadows::None;
-    GlProgram& facing = lit(shaded ? m_setup->shadows : Light::Shadows::None, textured);
+    GlProgram& facing = lit(shaded ? m_setup->shadows : Light::Shadows::None, textured, fogged);
     facing.use();
     facing.set("u_sun_side", halves ? 1.0f : 0.0f);
     draw();
     if (halves) {
-        GlProgram& away = lit(Light::Shadows::None, textured);
+        GlProgram& away = lit(Light::Shadows::None, textured, fogged);
         away.use();
         away.set("u_sun_side", -1.0f);
         draw();
@@ -592,7 +592,7 @@ void SceneRenderer::draw_batches(const Batch* first, const Batch* last, bool lit
         }
         };
         if (lit)
-            draw_lit(b.sample->shaded, b.sample->mesh->flat, texture, draw);
+            draw_lit(b.sample->shaded, b.sample->mesh->flat, b.sample->fogged, texture, draw);
         else
             draw();
     }
@@ -647,9 +647,8 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The frame's view, sun and fog, for every lit program that draw_lit() uses.
-    for (GlProgram* program : {&lit(Light::Shadows::None, false), &lit(Light::Shadows::None, true),
-                               &lit(s.shadows, false), &lit(s.shadows, true)}) {
-        GlProgram& lit = *program;
+    for (std::size_t i = 0; i < 8; ++i) {
+        GlProgram& lit = this->lit(i < 4 ? Light::Shadows::None : s.shadows, i / 2 % 2, i % 2);
         lit.use();
         lit.set("u_view_proj", s.view_proj);
         lit.set("u_light_view_proj", s.light_view_proj);
@@ -660,7 +659,7 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
         const float fade_scale = 1.0f / std::max(s.shadow_distance * 0.2f, 1e-3f);
         lit.set("u_shadow_fade", Vec2(fade_scale, -s.shadow_distance * 0.8f * fade_scale));
         const float fog_scale = 1.0f / std::max(s.far * 0.55f, 1e-3f);
-        lit.set("u_fog", Vec2(fog_scale, -s.far * 0.45f * fog_scale));
+        lit.set("u_fog", Vec2(fog_scale, -s.cull.fog_start * fog_scale));
         lit.set("u_to_sun", s.to_sun);
         lit.set("u_sun_color", s.sun_color);
         lit.set("u_sky_ambient", glm::mix(s.zenith, Vec3(1.0f), 0.4f) * 0.45f);

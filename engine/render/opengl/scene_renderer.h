@@ -90,7 +90,7 @@ private:
     struct MergedDraw {
         GLuint texture;
         Vec4 color;
-        bool shaded, flat;
+        bool shaded, flat, fogged;
         std::size_t first; // indices into the merged buffer
         GLsizei count;
     };
@@ -111,8 +111,8 @@ private:
     GpuMesh& gpu_mesh(const DrawItem& item);
     GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
-    GlProgram& lit(Light::Shadows shadows, bool textured);
-    void draw_lit(bool shaded, bool flat, GLuint texture, const std::function<void()>& draw);
+    GlProgram& lit(Light::Shadows shadows, bool textured, bool fogged);
+    void draw_lit(bool shaded, bool flat, bool fogged, GLuint texture, const std::function<void()>& draw);
     void draw_batches(const Batch* first, const Batch* last, bool lit);
     void merge(const Batch* first, const Batch* last, const std::vector<Instance>& instances,
                std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices, std::vector<MergedDraw>& draws);
@@ -120,7 +120,7 @@ private:
     void ensure_shadow_map(int size);
     void forget_stale();
 
-    std::array<GlProgram, 6> m_lit; // for no, hard and soft shadows, each without and with a texture
+    std::array<GlProgram, 12> m_lit; // for no, hard and soft shadows, each without and with a texture and fog
     GlProgram m_shadow, m_sky;
     GLuint m_empty_vao = 0;
     GLuint m_instance_buffer = 0;

@@ -62,9 +62,10 @@ void main()
 }
 )";
 
-// Compiled once for each kind of shadow (SHADOW_MODE 0 none, 1 hard, 2 soft) and
-// without and with a texture (TEXTURED 0 or 1): a software renderer runs both sides of
-// a branch, so lookups cost only where they are compiled in. Only what is drawn
+// Compiled once for each kind of shadow (SHADOW_MODE 0 none, 1 hard, 2 soft),
+// without and with a texture (TEXTURED 0 or 1) and without and with fog (FOGGED 0 or
+// 1, for what lies wholly nearer than the fog's start): a software renderer runs both
+// sides of a branch, so lookups cost only where they are compiled in. Only what is drawn
 // within the shadows' reach and receives them is drawn with shadows.
 inline constexpr const char* lit_fragment = R"(
 in vec3 v_world;
@@ -143,8 +144,10 @@ void main()
     float shine = h16 * h16 * h16 * h8 * h4 * 0.18 * sun;
     vec3 color = surface.rgb * (ambient + u_sun_color * sun) + u_sun_color * shine;
 
+#if FOGGED
     float fog = clamp(eye_distance * u_fog.x + u_fog.y, 0.0, 1.0);
     color = mix(color, u_fog_color, fog * fog);
+#endif
     o_color = vec4(color, surface.a);
 }
 )";
