@@ -33,52 +33,66 @@ template <class Done> bool wait_awake(Done&& done)
 WorkerPool::WorkerPool(int threads)
 {
     for (int i = 1; i < threads; ++i)
-        m_workers.emplace_back([this] { serve(); });
+        m_workers.push_back(std::make_unique<Worker>());
+    for (auto& w : m_workers)
+        w->thread = std::thread([this, &w = *w] { serve(w); });
 }
 
 WorkerPool::~WorkerPool()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    for (std::thread& t : m_workers)
-        t.join();
+    m_stopping = true;
+    for (auto& w : m_workers)
+        give(*w);
+    for (auto& w : m_workers)
+        w->thread.join();
 }
 
 int WorkerPool::machine_threads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t grain)
+void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t grain,
+                     const std::function<void()>& alongside)
 {
     const std::size_t grains = (count + std::max<std::size_t>(grain, 1) - 1) / std::max<std::size_t>(grain, 1);
-    const int helpers = static_cast<int>(std::min(m_workers.size(), grains > 0 ? grains - 1 : 0));
+    // The asking thread takes a grain itself, unless it is busy with its own work first.
+    const std::size_t others = alongside ? grains : grains > 0 ? grains - 1 : 0;
+    const int helpers = static_cast<int>(std::min(m_workers.size(), others));
     if (helpers == 0) {
+        if (alongside)
+            alongside();
         for (std::size_t i = 0; i < count; ++i)
             work(i);
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_work = &work;
-        m_count = count;
-        m_run = std::clamp<std::size_t>(count / (runs_a_thread * static_cast<std::size_t>(helpers + 1)), 1, longest_run);
-        m_next = 0;
-        m_seats = helpers;
-        m_busy = helpers;
-        m_generation.fetch_add(1, std::memory_order_release);
-    }
-    if (helpers == static_cast<int>(m_workers.size()))
-        m_wake.notify_all();
-    else
-        for (int i = 0; i < helpers; ++i)
-            m_wake.notify_one();
+    // The loop's fields reach the workers with their seats.
+    m_work = &work;
+    m_count = count;
+    m_run = std::clamp<std::size_t>(count / (runs_a_thread * static_cast<std::size_t>(helpers + 1)), 1, longest_run);
+    m_next.store(0, std::memory_order_relaxed);
+    m_busy.store(helpers, std::memory_order_relaxed);
+    for (int i = 0; i < helpers; ++i)
+        give(*m_workers[static_cast<std::size_t>(i)]);
+    if (alongside)
+        alongside();
     take_items();
+    for (int i = 0; i < helpers; ++i)
+        if (m_workers[static_cast<std::size_t>(i)]->seat.exchange(false, std::memory_order_acq_rel))
+            m_busy.fetch_sub(1, std::memory_order_relaxed);
     if (!wait_awake([&] { return m_busy.load(std::memory_order_acquire) == 0; })) {
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [&] { return m_busy.load(std::memory_order_acquire) == 0; });
     }
     m_work = nullptr;
+}
+
+void WorkerPool::give(Worker& w)
+{
+    {
+        // Under the worker's lock, so that the wake-up cannot fall between its look
+        // at its seat and its sleep.
+        std::lock_guard lock(w.mutex);
+        w.seat.store(true, std::memory_order_release);
+    }
+    w.wake.notify_one();
 }
 
 void WorkerPool::take_items()
@@ -92,30 +106,21 @@ void WorkerPool::take_items()
     }
 }
 
-void WorkerPool::serve()
+void WorkerPool::serve(Worker& w)
 {
-    unsigned long seen = 0;
-    bool took_last = false; // whether this thread worked on the last loop it saw
-    for (;;) {
-        const auto ready = [&] { return m_stopping || m_generation.load(std::memory_order_acquire) != seen; };
+    for (bool worked = false;;) {
+        const auto given = [&] { return w.seat.load(std::memory_order_relaxed); };
         // Only a thread that has just worked waits awake: a loop soon after is likely
         // to want it again.
-        if (!took_last || !wait_awake(ready)) {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, ready);
+        if (!worked || !wait_awake(given)) {
+            std::unique_lock lock(w.mutex);
+            w.wake.wait(lock, given);
         }
-        if (m_stopping)
+        // The seat is the worker's unless the asker took it back first.
+        worked = w.seat.exchange(false, std::memory_order_acq_rel);
+        if (m_stopping.load(std::memory_order_acquire))
             return;
-        {
-            // The loop's fields were written under the lock.
-            std::lock_guard lock(m_mutex);
-            seen = m_generation.load(std::memory_order_relaxed);
-        }
-        // A loop with fewer seats than threads: the first to come take them. The
-        // seats always fill: every thread not on a loop is awake for the next or was
-        // woken for it, once a seat.
-        took_last = m_seats.fetch_sub(1, std::memory_order_acq_rel) > 0;
-        if (!took_last)
+        if (!worked)
             continue;
         take_items();
         if (m_busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {

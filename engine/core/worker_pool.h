@@ -9,12 +9,17 @@
 // worker that finished one waits for the next awake for a while before it sleeps,
 // since waking a sleeping thread takes longer than many a loop's items. A loop
 // takes only as many threads as it has grains of work (a caller's items may be
-// too small to be worth a thread each): the others sleep on, so that a small world
-// on a machine of many cores does not keep them all awake for nothing.
+// too small to be worth a thread each), always the first workers: the others sleep
+// on, so that a small world on a machine of many cores does not keep them all
+// awake for nothing. Each worker is woken on its own, so no wake-up meant for one
+// is taken by another; once the items are all handed out, the asker takes the seats
+// back from workers that have not woken yet, rather than wait for them to find
+// nothing left.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,26 +35,34 @@ public:
 
     int threads() const { return static_cast<int>(m_workers.size()) + 1; }
     // Calls work(i) for each i in [0, count) over the threads, at least `grain` items
-    // a thread; returns once all are done.
-    void run(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t grain = 1);
+    // a thread; returns once all are done. Given `alongside`, the asking thread does
+    // that first, while the others start on the items, then joins them: serial work
+    // that the items neither read nor write hides behind the loop.
+    void run(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t grain = 1,
+             const std::function<void()>& alongside = {});
 
     // The machine's cores, as the default number of threads.
     static int machine_threads();
 
 private:
-    void serve();
+    struct Worker {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::atomic<bool> seat{false}; // given a seat on the current loop, not yet taken
+    };
+    void serve(Worker& w);
+    void give(Worker& w);
     void take_items();
 
-    std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
+    std::vector<std::unique_ptr<Worker>> m_workers;
     const std::function<void(std::size_t)>* m_work = nullptr;
     std::size_t m_count = 0;
     std::size_t m_run = 1; // items taken at a time
     std::atomic<std::size_t> m_next{0};
-    std::atomic<int> m_seats{0};                // workers the current loop may still take
-    std::atomic<int> m_busy{0};                 // workers it took or may take, still on it
-    std::atomic<unsigned long> m_generation{0}; // of loops, so that a worker takes each loop once
+    std::atomic<int> m_busy{0}; // seats of the current loop not yet given up
+    std::mutex m_mutex;         // for m_done
+    std::condition_variable m_done;
     std::atomic<bool> m_stopping{false};
 };
 

@@ -606,12 +606,15 @@ void World::set_threads(int threads)
 
 int World::threads() const { return m_pool ? m_pool->threads() : 1; }
 
-void World::share_out(std::size_t count, const std::function<void(std::size_t)>& work)
+void World::share_out(std::size_t count, const std::function<void(std::size_t)>& work,
+                      const std::function<void()>& alongside)
 {
     if (m_pool) {
-        m_pool->run(count, work);
+        m_pool->run(count, work, 1, alongside);
         return;
     }
+    if (alongside)
+        alongside();
     for (std::size_t i = 0; i < count; ++i)
         work(i);
 }

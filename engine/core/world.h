@@ -124,8 +124,11 @@ public:
     void set_threads(int threads);
     int threads() const;
     // For systems: work(i) for each i in [0, count) over the same threads, returning
-    // once all are done. The work on an item must not depend on the others.
-    void share_out(std::size_t count, const std::function<void(std::size_t)>& work);
+    // once all are done. The work on an item must not depend on the others. Given
+    // `alongside`, the calling thread does that meanwhile (see WorkerPool::run): it
+    // must not touch what the items read or write.
+    void share_out(std::size_t count, const std::function<void(std::size_t)>& work,
+                   const std::function<void()>& alongside = {});
 
     // --- systems ---
     void add_system(System& system);

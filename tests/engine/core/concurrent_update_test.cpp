@@ -5,6 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace av::test {
@@ -125,6 +129,81 @@ TEST(ConcurrentUpdateTest, APoolCallsEveryItemOnceWhateverThreadsALoopTakes)
                 }
         }
     }
+}
+
+// Loops of a few items in quick succession, each wanting a different number of
+// the workers, with pauses long enough for them to fall asleep between: every loop
+// ends. A pool that loses a worker's wake-up hangs here, most runs; the watchdog
+// turns the hang into a failure.
+TEST(ConcurrentUpdateTest, APoolEndsEveryLoopWhileItsWorkersSleepAndWake)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "a loop of the pool never ended\n");
+            std::abort();
+        }
+    });
+    for (int threads : {4, 8}) {
+        WorkerPool pool(threads);
+        std::atomic<std::size_t> sum{0};
+        std::size_t expected = 0;
+        for (int loop = 0; loop < 20000; ++loop) {
+            const std::size_t count = 1 + static_cast<std::size_t>(loop * 7 % 9);
+            pool.run(count, [&](std::size_t i) { sum += i + 1; });
+            expected += count * (count + 1) / 2;
+            if (loop % 31 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        EXPECT_EQ(sum, expected) << threads << " threads";
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+}
+
+// The asking thread's own work beside a loop: done once, on that thread, while the
+// other threads already take the items.
+TEST(ConcurrentUpdateTest, APoolRunsTheAskersOwnWorkBesideALoop)
+{
+    const bool cores = std::thread::hardware_concurrency() > 1;
+    for (int threads : {1, 4})
+        for (std::size_t count : {0u, 1u, 100u}) {
+            WorkerPool pool(threads);
+            std::vector<std::atomic<int>> calls(count);
+            std::atomic<int> called{0};
+            int alongside = 0;
+            bool others_went_on = false;
+            const std::thread::id asker = std::this_thread::get_id();
+            pool.run(count, [&](std::size_t i) {
+                ++calls[i];
+                ++called;
+            }, 1, [&] {
+                ++alongside;
+                EXPECT_EQ(std::this_thread::get_id(), asker);
+                if (threads == 1) {
+                    EXPECT_EQ(called, 0) << "alone, the asker does its own work first";
+                }
+                if (threads > 1 && count > 0 && cores) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (called == 0 && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    others_went_on = called > 0;
+                }
+            });
+            EXPECT_EQ(alongside, 1) << threads << " threads, " << count << " items";
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(calls[i], 1) << threads << " threads, item " << i << " of " << count;
+            if (threads > 1 && count > 0 && cores) {
+                EXPECT_TRUE(others_went_on) << count << " items";
+            }
+        }
 }
 
 }
