@@ -12,7 +12,6 @@
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
-#include <iterator>
 
 namespace av {
 
@@ -181,19 +180,18 @@ void PhysicsWorld::Impl::place_parked()
 // As Bullet's pairs would give them: a box overlaps a trigger's box if the test,
 // with the box of the one that joined the broadphase first first, says so.
 // The bodies are shared out over the world's threads in runs of this many; each
-// run's overlaps go into a list of its own, sorted. The lists are laid end to end in
-// parked_now and merged by twos, also over the threads, each level from one list
-// into the other (merge_buffer): two lists of the overlaps' size, rather than one
-// for every run and level.
-void PhysicsWorld::Impl::parked_overlaps()
+// run's overlaps go into a list of its own (overlap_lists after Bullet's), sorted,
+// for collect_events to merge. Neither reads nor writes Bullet's objects, so the
+// calling thread may step Bullet meanwhile (alongside).
+void PhysicsWorld::Impl::parked_overlaps(const std::function<void()>& alongside)
 {
     constexpr std::size_t run = 256;
     trigger_boxes.prepare();
-    const std::size_t runs = (parked.size() + run - 1) / run;
-    if (overlap_runs.size() < runs)
-        overlap_runs.resize(runs);
-    world->share_out(runs, [&](std::size_t r) {
-        std::vector<TriggerPair>& out = overlap_runs[r];
+    parked_runs = (parked.size() + run - 1) / run;
+    if (overlap_lists.size() < 1 + parked_runs)
+        overlap_lists.resize(1 + parked_runs);
+    world->share_out(parked_runs, [&](std::size_t r) {
+        std::vector<TriggerPair>& out = overlap_lists[1 + r];
         out.clear();
         for (std::size_t i = r * run, end = std::min(parked.size(), i + run); i < end; ++i) {
             const ParkedBody& p = parked[i];
@@ -208,26 +206,7 @@ void PhysicsWorld::Impl::parked_overlaps()
             });
         }
         std::sort(out.begin(), out.end());
-    });
-    run_starts.resize(runs + 1);
-    run_starts[0] = 0;
-    for (std::size_t r = 0; r < runs; ++r)
-        run_starts[r + 1] = run_starts[r] + overlap_runs[r].size();
-    parked_now.resize(run_starts[runs]);
-    world->share_out(runs, [&](std::size_t r) {
-        std::copy(overlap_runs[r].begin(), overlap_runs[r].end(), parked_now.begin() + static_cast<std::ptrdiff_t>(run_starts[r]));
-    });
-    if (runs > 1)
-        merge_buffer.resize(run_starts[runs]);
-    for (std::size_t width = 1; width < runs; width *= 2) {
-        world->share_out((runs + 2 * width - 1) / (2 * width), [&](std::size_t k) {
-            const std::size_t a = 2 * k * width, b = std::min(a + width, runs), end = std::min(b + width, runs);
-            const auto at = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(run_starts[r]); };
-            std::merge(parked_now.begin() + at(a), parked_now.begin() + at(b), parked_now.begin() + at(b),
-                       parked_now.begin() + at(end), merge_buffer.begin() + at(a));
-        });
-        parked_now.swap(merge_buffer);
-    }
+    }, alongside);
 }
 
 // Bullet works a kinematic body's velocity out at each step, from the pose it had at

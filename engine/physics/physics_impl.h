@@ -23,12 +23,14 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sorted_merge.h"
 #include "engine/physics/trigger_boxes.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -319,10 +321,11 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyRecord*> visiting;
     std::vector<detail::BodyRecord*> partners; // in Bullet and met by a kinematic body: free, or with triggers
     std::vector<btVector3> partner_bounds;     // theirs and their triggers', min and max
-    std::vector<std::vector<detail::TriggerPair>> overlap_runs; // see parked_overlaps
-    std::vector<std::size_t> run_starts;
-    std::vector<detail::TriggerPair> parked_now; // the parked bodies' overlaps in this step, sorted
-    std::vector<detail::TriggerPair> merge_buffer;
+    // A step's trigger overlaps, each list sorted: Bullet's, then the parked bodies'
+    // in runs (see parked_overlaps), merged by collect_events.
+    std::vector<std::vector<detail::TriggerPair>> overlap_lists;
+    std::size_t parked_runs = 0;
+    detail::SortedMerge<detail::TriggerPair> overlap_merge;
     std::uint64_t stepped = 0; // Bullet steps taken
     // Bullet orders the two sides of a pair by when they joined its broadphase; the
     // same count, kept here, still says it for a body that joins late or never.
@@ -345,8 +348,10 @@ struct PhysicsWorld::Impl {
         std::size_t synced = 0;
         std::vector<std::pair<detail::BodyRecord*, bool>> later; // the body, whether it is still to sync
         std::vector<detail::ColliderRecord*> due;
+        std::vector<detail::BodyRecord*> free; // see list_free_bodies
     };
     std::vector<BodyRun> body_runs;
+    std::size_t free_runs = 0;
     bool bodies_dirty = false;
     std::uint64_t next_serial = 1;
     float step_delta = 0.02f;
@@ -379,6 +384,7 @@ struct PhysicsWorld::Impl {
     void take_out(detail::BodyRecord& b);
     void flush();
     void prepare_queries();
+    void build_ray_movers();
     bool materialise(detail::ColliderRecord& c);
     bool rebuild(detail::BodyRecord& b);
     void make_bullet_body(detail::BodyRecord& b);
@@ -392,7 +398,7 @@ struct PhysicsWorld::Impl {
     static bool is_partner(const detail::BodyRecord& b);
     void add_partner(detail::BodyRecord& b);
     void place_parked();
-    void parked_overlaps();
+    void parked_overlaps(const std::function<void()>& alongside);
     Vec3 velocity(const detail::BodyRecord& b, bool angular) const;
 
     // --- the step (physics_step.cpp) ---
@@ -403,6 +409,7 @@ struct PhysicsWorld::Impl {
     BodySync sync_body(detail::BodyRecord& b, bool alone);
     static bool collider_unchanged(const detail::ColliderRecord& c);
     void sync_collider(detail::ColliderRecord& c);
+    void list_free_bodies();
     void write_back();
     void collect_events();
     void collect_collision(const detail::ContactNow& now);

@@ -263,16 +263,21 @@ void PhysicsWorld::Impl::prepare_queries()
 {
     flush();
     if (ray_movers.stale())
-        ray_movers.build(
-            broadphase.m_sets[0],
-            [](const btBroadphaseProxy* proxy) {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                return o->getUserIndex() != OwnerCollider || static_cast<const ColliderRecord*>(o->getUserPointer())->home != Home::Static;
-            },
-            [&](auto&& add) {
-                for (const ParkedBody& p : parked)
-                    add(btDbvtVolume::FromMM(p.min, p.max), &p.body->ray_proxy);
-            });
+        build_ray_movers();
+}
+
+void PhysicsWorld::Impl::build_ray_movers()
+{
+    ray_movers.build(
+        broadphase.m_sets[0],
+        [](const btBroadphaseProxy* proxy) {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o->getUserIndex() != OwnerCollider || static_cast<const ColliderRecord*>(o->getUserPointer())->home != Home::Static;
+        },
+        [&](auto&& add) {
+            for (const ParkedBody& p : parked)
+                add(btDbvtVolume::FromMM(p.min, p.max), &p.body->ray_proxy);
+        });
 }
 
 bool PhysicsWorld::Impl::materialise(ColliderRecord& c)

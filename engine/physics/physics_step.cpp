@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 namespace av {
@@ -67,15 +66,16 @@ void PhysicsWorld::Impl::step(float dt)
         if (is_trigger_object(m->getBody0()) || is_trigger_object(m->getBody1()))
             m->clearManifold();
     }
-    for (auto& b : bodies)
-        if (b->in_world && !b->kinematic)
-            b->velocity_before = b->body->getLinearVelocity();
+    list_free_bodies();
 
-    // Exactly one step of dt: no substeps, no interpolation.
+    // Exactly one step of dt: no substeps, no interpolation. The parked bodies'
+    // overlaps are found on the other threads meanwhile, and the moving objects are
+    // laid out for the frame's rays once Bullet has moved them.
     ++stepped;
-    dynamics.stepSimulation(dt, 0, dt);
-    ray_movers.invalidate();
-    parked_overlaps();
+    parked_overlaps([&] {
+        dynamics.stepSimulation(dt, 0, dt);
+        build_ray_movers();
+    });
 
     write_back();
     collect_events();
@@ -301,24 +301,45 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
     }
 }
 
+// The free bodies in Bullet, each run's in the bodies' order, listed for write_back
+// with their velocities before the step (which the collisions it starts report).
+// Shared out in the sync's runs: of a town's bodies, most are cars out of Bullet.
+void PhysicsWorld::Impl::list_free_bodies()
+{
+    const std::size_t runs = (bodies.size() + body_run - 1) / body_run;
+    if (body_runs.size() < runs)
+        body_runs.resize(runs);
+    free_runs = runs;
+    world->share_out(runs, [&](std::size_t r) {
+        std::vector<BodyRecord*>& free = body_runs[r].free;
+        free.clear();
+        for (std::size_t i = r * body_run, end = std::min(bodies.size(), i + body_run); i < end; ++i)
+            if (BodyRecord& b = *bodies[i]; b.in_world && !b.kinematic) {
+                b.velocity_before = b.body->getLinearVelocity();
+                free.push_back(&b);
+            }
+    });
+}
+
 void PhysicsWorld::Impl::write_back()
 {
-    for (auto& b : bodies) {
-        if (!b->in_world || b->kinematic)
-            continue;
-        const btTransform& pose = b->body->getWorldTransform();
-        GameObject& o = b->rigidbody->game_object();
-        o.transform.set_position_and_rotation(to_vec(pose.getOrigin()), to_quat(pose.getRotation()));
-        b->stamp = o.transform.world_stamp();
-        for (ColliderRecord* t : b->triggers)
-            t->object->setWorldTransform(pose * t->local);
-    }
+    for (std::size_t r = 0; r < free_runs; ++r)
+        for (BodyRecord* b : body_runs[r].free) {
+            const btTransform& pose = b->body->getWorldTransform();
+            GameObject& o = b->rigidbody->game_object();
+            o.transform.set_position_and_rotation(to_vec(pose.getOrigin()), to_quat(pose.getRotation()));
+            b->stamp = o.transform.world_stamp();
+            for (ColliderRecord* t : b->triggers)
+                t->object->setWorldTransform(pose * t->local);
+        }
 }
 
 void PhysicsWorld::Impl::collect_events()
 {
-    // The overlaps of single boxes came straight from the pairs; the rest from manifolds.
-    trigger_now.swap(dispatcher.box_overlaps);
+    // Bullet's overlaps of single boxes came straight from the pairs; the rest from
+    // manifolds.
+    std::vector<TriggerPair>& bullet_now = overlap_lists[0];
+    bullet_now.swap(dispatcher.box_overlaps);
     dispatcher.box_overlaps.clear();
     contacts_now.clear();
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
@@ -340,7 +361,7 @@ void PhysicsWorld::Impl::collect_events()
                     break;
                 if (c0->serial > c1->serial)
                     std::swap(c0, c1);
-                trigger_now.push_back({c0->serial, c1->serial, c0, c1});
+                bullet_now.push_back({c0->serial, c1->serial, c0, c1});
                 break;
             }
             continue;
@@ -353,18 +374,14 @@ void PhysicsWorld::Impl::collect_events()
     }
 
     // Triggers: the pairs that ended leave, the pairs that began enter. The step's
-    // overlaps, Bullet's and the parked bodies' in one sorted list, become the pairs.
-    std::sort(trigger_now.begin(), trigger_now.end());
-    std::vector<TriggerPair>* now = &trigger_now;
-    if (trigger_now.empty()) {
-        now = &parked_now; // a town's cars all parked: nothing to merge
-    } else if (!parked_now.empty()) {
-        merge_buffer.clear();
-        std::merge(trigger_now.begin(), trigger_now.end(), parked_now.begin(), parked_now.end(), std::back_inserter(merge_buffer));
-        now = &merge_buffer;
-    }
-    now->erase(std::unique(now->begin(), now->end(), [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
-               now->end());
+    // overlaps, Bullet's and the parked bodies' merged into one sorted list, become
+    // the pairs. A pair is found once by the parked bodies' test (a parked body is
+    // not in Bullet), and may be found more than once in Bullet's manifolds.
+    std::sort(bullet_now.begin(), bullet_now.end());
+    bullet_now.erase(std::unique(bullet_now.begin(), bullet_now.end(),
+                                 [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
+                     bullet_now.end());
+    overlap_merge.merge(*world, overlap_lists, 1 + parked_runs, trigger_now);
     entered.clear();
     auto make_event = [&](const TriggerPair& p, bool enter) {
         const bool a_first = p.a->trigger || !p.b->trigger;
@@ -372,7 +389,7 @@ void PhysicsWorld::Impl::collect_events()
         ColliderRecord* second = a_first ? p.b : p.a;
         return TriggerEvent{enter, false, first, second, receivers(*first), receivers(*second)};
     };
-    const std::vector<TriggerPair>& next = *now;
+    const std::vector<TriggerPair>& next = trigger_now;
     std::size_t i = 0, j = 0;
     while (i < trigger_pairs.size() || j < next.size()) {
         if (j == next.size() || (i < trigger_pairs.size() && trigger_pairs[i] < next[j])) {
@@ -390,7 +407,7 @@ void PhysicsWorld::Impl::collect_events()
             ++j;
         }
     }
-    trigger_pairs.swap(*now);
+    trigger_pairs.swap(trigger_now);
     for (const std::uint32_t k : entered) // after the leaves
         trigger_events.push_back(make_event(trigger_pairs[k], true));
 
