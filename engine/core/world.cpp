@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace av {
 
@@ -25,7 +27,6 @@ struct World::Repeating {
     Component* owner;
     const char* name;
     std::function<void()> call;
-    double next_due;
     float interval;
     bool dead = false;
 };
@@ -396,32 +397,44 @@ std::size_t World::routine_count() const
 void World::add_repeating(Component& owner, const char* name, std::function<void()> call, float delay, float interval)
 {
     owner.m_timed = true;
-    m_repeating.push_back(std::make_unique<Repeating>(
-        Repeating{&owner, name, std::move(call), m_time.since_start + delay, interval}));
+    m_repeating.push_back(std::make_unique<Repeating>(Repeating{&owner, name, std::move(call), interval}));
+    m_repeating_due.push_back(m_time.since_start + delay);
 }
 
 void World::cancel_repeating(const Component& owner)
 {
     if (!owner.m_timed)
         return;
-    for (auto& r : m_repeating)
-        if (r->owner == &owner)
-            r->dead = true;
+    for (std::size_t i = 0; i < m_repeating.size(); ++i)
+        if (Repeating& r = *m_repeating[i]; r.owner == &owner && !r.dead) {
+            r.dead = true;
+            m_repeating_due[i] = std::numeric_limits<double>::infinity();
+            m_repeating_cancelled = true;
+        }
 }
 
 void World::run_repeating()
 {
     const double now = m_time.since_start + time_margin;
-    for (std::size_t i = 0; i < m_repeating.size(); ++i) {
+    for (std::size_t i = 0; i < m_repeating_due.size(); ++i) {
         // Long frames fire a call more than once, up to a bound, as its interval demands.
-        for (int fired = 0; fired < 8 && !m_repeating[i]->dead && now >= m_repeating[i]->next_due; ++fired) {
-            Repeating& r = *m_repeating[i];
-            r.next_due += std::max(r.interval, 1e-4f);
-            auto call = r.call; // the call may add repeating calls and move the list
+        for (int fired = 0; fired < 8 && now >= m_repeating_due[i]; ++fired) {
+            const Repeating& r = *m_repeating[i];
+            m_repeating_due[i] += std::max(r.interval, 1e-4f);
+            auto call = r.call; // the call may add repeating calls and move the lists
             guarded(*r.owner, r.name, call);
         }
     }
-    std::erase_if(m_repeating, [](auto& r) { return r->dead; });
+    if (!std::exchange(m_repeating_cancelled, false))
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_repeating.size(); ++i)
+        if (!m_repeating[i]->dead) {
+            m_repeating[kept] = std::move(m_repeating[i]);
+            m_repeating_due[kept++] = m_repeating_due[i];
+        }
+    m_repeating.resize(kept);
+    m_repeating_due.resize(kept);
 }
 
 void World::run_routines()

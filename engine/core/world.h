@@ -201,6 +201,10 @@ private:
     bool m_tick_lists_dirty = false;
     std::vector<std::unique_ptr<RunningRoutine>> m_routines;
     std::vector<std::unique_ptr<Repeating>> m_repeating;
+    // When each of m_repeating fires next, side by side for the frame's walk over
+    // them; infinite once cancelled, until the cancelled ones are taken out.
+    std::vector<double> m_repeating_due;
+    bool m_repeating_cancelled = false;
     std::vector<DueDestroy> m_destroys;
     std::vector<std::unique_ptr<GameObject>> m_graveyard;
     std::vector<std::function<void()>> m_input_events;
