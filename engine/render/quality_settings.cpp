@@ -8,9 +8,9 @@ namespace av {
 namespace {
 
 constexpr std::array<QualityPreset, QualitySettings::level_count> preset_table{{
-    {"Low", 0.75f, 512, 25.0f, 0, 250.0f, ShadowSetting::Disable},
-    {"Medium", 1.0f, 1024, 60.0f, 2, 500.0f, ShadowSetting::HardOnly},
-    {"High", 1.0f, 2048, 120.0f, 4, 1000.0f, ShadowSetting::All},
+    {"Low", 0.75f, 512, 1, 25.0f, 0, 250.0f, ShadowSetting::Disable},
+    {"Medium", 1.0f, 1024, 4, 60.0f, 2, 500.0f, ShadowSetting::HardOnly},
+    {"High", 1.0f, 2048, 4, 120.0f, 4, 1000.0f, ShadowSetting::All},
 }};
 
 struct State {

@@ -16,6 +16,7 @@ struct QualityPreset {
     const char* name;
     float resolution_scale;  // of the window's size
     int shadow_map_size;     // texels a side
+    int soft_shadow_lookups; // comparisons of the shadow map a soft shadow takes: 1 (an edge a texel wide) or 4 (three)
     float shadow_distance;   // metres from the camera
     int anti_aliasing;       // samples a pixel: 0 (off), 2, 4, 8
     float draw_distance;     // the camera's far plane, metres

@@ -77,6 +77,9 @@ struct SceneRenderer::FrameSetup {
     Vec3 zenith{0.0f}, horizon{0.0f}, ground{0.0f};
     Vec3 to_sun{0.0f, 1.0f, 0.0f}, sun_color{1.0f};
     Light::Shadows shadows = Light::Shadows::None;
+    // The lit programs' shadow lookups: a soft shadow of one comparison is the hard
+    // shadows' program reading the map filtered.
+    Light::Shadows lookups = Light::Shadows::None;
     float shadow_distance = 0.0f;
     Mat4 light_view_proj{1.0f};
     float shadow_texel_world = 0.0f;
@@ -466,6 +469,7 @@ void SceneRenderer::prepare(World& world, int width, int height, const QualityPr
     s.shadow_distance = std::min(preset.shadow_distance, s.far);
     if (s.to_sun.y <= 0.02f || s.shadow_distance <= s.near)
         s.shadows = Light::Shadows::None;
+    s.lookups = s.shadows == Light::Shadows::Soft && preset.soft_shadow_lookups < 4 ? Light::Shadows::Hard : s.shadows;
 
     if (s.shadows != Light::Shadows::None) {
         // The sun's view: an orthographic box round the part of the camera's view that
@@ -549,7 +553,7 @@ void SceneRenderer::draw_lit(bool shaded, bool flat, bool fogged, GLuint texture
 {
     const bool textured = texture != m_white;
     const bool halves = shaded && flat && m_setup->shadows != Light::Shadows::None;
-    GlProgram& facing = lit(shaded ? m_setup->shadows : Light::Shadows::None, textured, fogged);
+    GlProgram& facing = lit(shaded ? m_setup->lookups : Light::Shadows::None, textured, fogged);
     facing.use();
     facing.set("u_sun_side", halves ? 1.0f : 0.0f);
     draw();
@@ -648,7 +652,7 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
 
     // The frame's view, sun and fog, for every lit program that draw_lit() uses.
     for (std::size_t i = 0; i < 8; ++i) {
-        GlProgram& lit = this->lit(i < 4 ? Light::Shadows::None : s.shadows, i / 2 % 2, i % 2);
+        GlProgram& lit = this->lit(i < 4 ? Light::Shadows::None : s.lookups, i / 2 % 2, i % 2);
         lit.use();
         lit.set("u_view_proj", s.view_proj);
         lit.set("u_light_view_proj", s.light_view_proj);
@@ -670,7 +674,8 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_shadow_map);
-    // Hard shadows compare one texel; soft ones blend neighbouring comparisons.
+    // Hard shadows compare one texel; soft ones blend neighbouring comparisons, one
+    // lookup's four texels or more.
     const GLint filter = s.shadows == Light::Shadows::Soft ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

@@ -99,6 +99,8 @@ float sun_visibility(float eye_distance)
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
 #if SHADOW_MODE == 1
+    // One texel's comparison; read filtered (the low level's soft shadows), the four
+    // round p blended by where p lies between them.
     float lit = texture(u_shadow_map, p);
 #else
     // A soft edge: the mean of nine bilinear comparisons one texel apart round p.

@@ -293,7 +293,8 @@ TEST_F(SceneRender, ShadowsOfALowBodyAreWholeRightUpToIt)
     }
 }
 
-// Soft shadows blend their edge over a few texels; hard ones step.
+// Soft shadows blend their edge over a few texels (the low level's over one); hard
+// ones step.
 TEST_F(SceneRender, SoftShadowsHaveAWiderEdgeThanHardOnes)
 {
     camera_looking({0, 6, -6}, {0, 0, 0});
@@ -320,7 +321,10 @@ TEST_F(SceneRender, SoftShadowsHaveAWiderEdgeThanHardOnes)
         EXPECT_GT(hi - lo, 0.15f) << "the row crosses the shadow's edge";
         return between;
     };
-    EXPECT_GT(edge_width(ShadowSetting::All), edge_width(ShadowSetting::HardOnly));
+    for (int level = 0; level < QualitySettings::level_count; ++level) {
+        QualitySettings::set_level(level);
+        EXPECT_GT(edge_width(ShadowSetting::All), edge_width(ShadowSetting::HardOnly)) << "level " << level;
+    }
 }
 
 // Shapes of flat faces are drawn in two halves where shadows reach them, the faces

@@ -165,15 +165,19 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
         for j in range(n - 1):
             x0, z0 = node(i, j)
             cx, cz = x0 + block / 2, z0 + block / 2
-            # A white frame a little wider than the pavement: its rim is the edge line.
-            # Two crossed slabs: the pavement with its corners cut. Under each a white
-            # slab a little wider, whose rim is the edge line.
+            # The pavement with its corners cut: under it two crossed white slabs a little
+            # wider, whose rims are the edge line; on them a middle slab and a strip each
+            # side of it, which do not overlap: two slabs crossed at the same height would
+            # shade their common square twice (its second drawing passes the depth test
+            # where it equals the first's).
             for eixo, (w, d) in enumerate(((lado - 2 * ESQUINA, lado), (lado, lado - 2 * ESQUINA))):
-                calcadas += [
-                    malha("Borda%d_%d_%d" % (i, j, eixo), "Box", FAIXA, [cx, 0.021 + 0.001 * eixo, cz], [w + 0.5, 0.002, d + 0.5],
-                          sombra=False),
-                    malha("C%d_%d_%d" % (i, j, eixo), "Box", CALCADA, [cx, CALCADA_TOPO / 2, cz], [w, CALCADA_TOPO, d],
-                          sombra=False)]
+                calcadas.append(malha("Borda%d_%d_%d" % (i, j, eixo), "Box", FAIXA, [cx, 0.021 + 0.001 * eixo, cz],
+                                      [w + 0.5, 0.002, d + 0.5], sombra=False))
+            lados = ((cx, lado - 2 * ESQUINA), (cx - (lado - ESQUINA) / 2, ESQUINA), (cx + (lado - ESQUINA) / 2, ESQUINA))
+            for parte, (x, w) in enumerate(lados):
+                d = lado if parte == 0 else lado - 2 * ESQUINA
+                calcadas.append(malha("C%d_%d_%d" % (i, j, parte), "Box", CALCADA, [x, CALCADA_TOPO / 2, cz],
+                                      [w, CALCADA_TOPO, d], sombra=False))
             q, p = quadra(i, j, x0, z0, block, reservas, (cx * cx + cz * cz) ** 0.5)
             quadras.append(q)
             if p["children"]:
