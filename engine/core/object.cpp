@@ -11,20 +11,19 @@ namespace av {
 
 // --- the object table ---
 // In pages of a fixed size, so that a growing table neither moves its slots nor
-// holds twice the room it needs, as a vector would while it doubles.
+// holds twice the room it needs, as a vector would while it doubles. A slot holds
+// its object's address alone (the object keeps its own generation), and a free slot
+// is listed with the generation its next object takes: a town's tens of thousands of
+// objects take 8 bytes each here.
 namespace object_table {
 namespace {
-struct Slot {
-    GameObject* object = nullptr;
-    std::uint32_t generation = 1;
-};
 constexpr std::uint32_t page_bits = 12;
 constexpr std::uint32_t page_size = 1u << page_bits;
 struct Table {
-    std::vector<std::unique_ptr<Slot[]>> pages;
+    std::vector<std::unique_ptr<GameObject*[]>> pages;
     std::uint32_t used = 0; // slots handed out so far
-    std::vector<std::uint32_t> free;
-    Slot& at(std::uint32_t slot) { return pages[slot >> page_bits][slot & (page_size - 1)]; }
+    std::vector<ObjectId> free;
+    GameObject*& at(std::uint32_t slot) { return pages[slot >> page_bits][slot & (page_size - 1)]; }
 };
 Table& table()
 {
@@ -36,29 +35,26 @@ Table& table()
 ObjectId add(GameObject* object)
 {
     Table& t = table();
-    std::uint32_t slot;
+    ObjectId id{t.used, 1};
     if (!t.free.empty()) {
-        slot = t.free.back();
+        id = t.free.back();
         t.free.pop_back();
     } else {
-        slot = t.used++;
-        if ((slot >> page_bits) == t.pages.size())
-            t.pages.push_back(std::make_unique<Slot[]>(page_size));
+        ++t.used;
+        if ((id.slot >> page_bits) == t.pages.size())
+            t.pages.push_back(std::make_unique<GameObject*[]>(page_size));
     }
-    Slot& s = t.at(slot);
-    s.object = object;
-    return {slot, s.generation};
+    t.at(id.slot) = object;
+    return id;
 }
 
 void remove(ObjectId id)
 {
     Table& t = table();
-    if (id.slot >= t.used || t.at(id.slot).generation != id.generation)
+    if (lookup(id) == nullptr)
         return;
-    Slot& s = t.at(id.slot);
-    s.object = nullptr;
-    ++s.generation;
-    t.free.push_back(id.slot);
+    t.at(id.slot) = nullptr;
+    t.free.push_back({id.slot, id.generation + 1});
 }
 
 GameObject* lookup(ObjectId id)
@@ -66,8 +62,8 @@ GameObject* lookup(ObjectId id)
     Table& t = table();
     if (id.slot >= t.used)
         return nullptr;
-    const Slot& s = t.at(id.slot);
-    return s.generation == id.generation ? s.object : nullptr;
+    GameObject* o = t.at(id.slot);
+    return o && o->id().generation == id.generation ? o : nullptr;
 }
 }
 
@@ -293,19 +289,27 @@ GameObject& GameObject::child(std::size_t index) const
 GameObject& GameObject::root()
 {
     GameObject* o = this;
-    while (o->m_parent)
-        o = o->m_parent;
+    while (GameObject* p = o->parent())
+        o = p;
     return *o;
+}
+
+Scene* GameObject::scene() const
+{
+    const GameObject* o = this;
+    while (const GameObject* p = o->parent())
+        o = p;
+    return o->m_up & scene_bit ? reinterpret_cast<Scene*>(o->m_up & ~scene_bit) : nullptr;
 }
 
 std::string GameObject::path() const
 {
-    return m_parent ? m_parent->path() + "/" + name : name.str();
+    return parent() ? parent()->path() + "/" + name : name.str();
 }
 
 bool GameObject::is_ancestor_of(const GameObject& other) const
 {
-    for (const GameObject* o = other.m_parent; o; o = o->m_parent)
+    for (const GameObject* o = other.parent(); o; o = o->parent())
         if (o == this)
             return true;
     return false;
@@ -323,20 +327,22 @@ static std::unique_ptr<GameObject> take_from(OwnedList<GameObject>& list, GameOb
 
 void GameObject::set_parent(GameObject* new_parent, bool keep_world_transform)
 {
-    if (new_parent == m_parent || new_parent == this || (new_parent && is_ancestor_of(*new_parent)))
+    GameObject* old_parent = parent();
+    if (new_parent == old_parent || new_parent == this || (new_parent && is_ancestor_of(*new_parent)))
         return;
     const Vec3 world_position = transform.position();
     const Quat world_rotation = transform.rotation();
+    Scene* const own_scene = scene();
     std::unique_ptr<GameObject> self =
-        m_parent ? take_from(m_parent->m_children, this) : take_from(m_scene->m_roots, this);
-    m_parent = new_parent;
-    transform.mark_stale();
+        old_parent ? take_from(old_parent->m_children, this) : take_from(own_scene->m_roots, this);
     if (new_parent) {
-        m_scene = new_parent->m_scene;
+        link_to_parent(new_parent);
         new_parent->m_children.push_back(std::move(self));
     } else {
-        m_scene->m_roots.push_back(std::move(self));
+        link_to_scene(own_scene);
+        own_scene->m_roots.push_back(std::move(self));
     }
+    transform.mark_stale();
     if (keep_world_transform)
         transform.set_position_and_rotation(world_position, world_rotation);
     if (m_alive)
@@ -370,9 +376,9 @@ void Component::start_routine(const char* name, Routine routine)
 
 void Component::stop_all_routines() { World::current().stop_routines(*this); }
 
-void Component::invoke_repeating_fn(const char* name, std::function<void()> call, float delay, float interval)
+void Component::invoke_repeating_fn(const char* name, void (Component::*method)(), float delay, float interval)
 {
-    World::current().add_repeating(*this, name, std::move(call), delay, interval);
+    World::current().add_repeating(*this, name, method, delay, interval);
 }
 
 void Component::cancel_invokes() { World::current().cancel_repeating(*this); }

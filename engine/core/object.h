@@ -154,13 +154,13 @@ public:
     void set_active(bool active);
     bool compare_tag(std::string_view t) const { return tag == t; }
 
-    GameObject* parent() const { return m_parent; }
+    GameObject* parent() const { return m_up & scene_bit ? nullptr : reinterpret_cast<GameObject*>(m_up); }
     void set_parent(GameObject* new_parent, bool keep_world_transform = true);
     std::size_t child_count() const { return m_children.size(); }
     GameObject& child(std::size_t index) const;
     const OwnedList<GameObject>& children() const { return m_children; }
     GameObject& root();
-    Scene* scene() const { return m_scene; }
+    Scene* scene() const; // the root's
     // Names from the root down, joined by '/': how the log and the dump name objects.
     std::string path() const;
     bool is_ancestor_of(const GameObject& other) const;
@@ -189,6 +189,8 @@ private:
     friend class World;
     friend class Transform;
     template <class F> void for_each_in_children(bool include_inactive, F&& f) const;
+    void link_to_parent(GameObject* parent) { m_up = reinterpret_cast<std::uintptr_t>(parent); }
+    void link_to_scene(Scene* scene) { m_up = reinterpret_cast<std::uintptr_t>(scene) | scene_bit; }
 
     // In this order the record has no holes: a town has tens of thousands.
     bool m_active_self = true;
@@ -196,8 +198,10 @@ private:
     bool m_alive = false;
     bool m_destroy_requested = false;
     ObjectId m_id;
-    Scene* m_scene = nullptr;
-    GameObject* m_parent = nullptr;
+    // A child's parent or, for a root, its scene, told apart by the lowest bit (set for
+    // a scene; both records are aligned to 8): an object needs only one of the two.
+    static constexpr std::uintptr_t scene_bit = 1;
+    std::uintptr_t m_up = 0;
     OwnedList<GameObject> m_children;
     OwnedList<Component> m_components;
 };
@@ -253,7 +257,7 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    void invoke_repeating_fn(const char* name, std::function<void()> call, float delay, float interval);
+    void invoke_repeating_fn(const char* name, void (Component::*method)(), float delay, float interval);
     GameObject* m_object = nullptr;
     // Flags written on the game's thread only, in one byte: with m_timed the record's
     // data end at its eighteenth byte, and a class's own first int or enum takes the
@@ -315,7 +319,7 @@ template <class T> T* GameObject::get_component() const
 
 template <class T> T* GameObject::get_component_in_parent() const
 {
-    for (const GameObject* o = this; o; o = o->m_parent)
+    for (const GameObject* o = this; o; o = o->parent())
         if (T* t = o->get_component<T>())
             return t;
     return nullptr;
@@ -359,8 +363,9 @@ template <class T, class... Args> T& GameObject::add_component(Args&&... args)
 template <class C> void Component::invoke_repeating(const char* name, void (C::*method)(), float delay, float interval)
 {
     static_assert(std::is_base_of_v<Component, C>);
-    C* self = static_cast<C*>(this);
-    invoke_repeating_fn(name, [self, method] { (self->*method)(); }, delay, interval);
+    // Called on this component alone, whose class is C: the member as the base's is
+    // the same call, and the world keeps it without a wrapper of its own.
+    invoke_repeating_fn(name, static_cast<void (Component::*)()>(method), delay, interval);
 }
 
 }

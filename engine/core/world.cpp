@@ -22,13 +22,12 @@ struct World::RunningRoutine {
     bool dead = false;
 };
 
+// Each car has one: kept in the list itself, with no wrapper around the call.
 struct World::Repeating {
-    AV_POOLED_ALLOCATION
-    Component* owner;
+    Component* owner; // null once cancelled
+    void (Component::*method)();
     const char* name;
-    std::function<void()> call;
     float interval;
-    bool dead = false;
 };
 
 struct World::DueDestroy {
@@ -85,12 +84,13 @@ GameObject& World::create_object_in(Scene& scene, std::string name, GameObject* 
 {
     auto object = std::make_unique<GameObject>(std::move(name));
     GameObject& o = *object;
-    o.m_parent = parent;
-    o.m_scene = parent ? parent->m_scene : &scene;
-    if (parent)
+    if (parent) {
+        o.link_to_parent(parent);
         parent->m_children.push_back(std::move(object));
-    else
-        o.m_scene->m_roots.push_back(std::move(object));
+    } else {
+        o.link_to_scene(&scene);
+        scene.m_roots.push_back(std::move(object));
+    }
     return o;
 }
 
@@ -101,12 +101,7 @@ GameObject& World::adopt_root(Scene& from, GameObject& root)
         fail("adopt_root: the object is not a root of that scene");
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.m_roots.erase(it);
-    auto set_scene = [&](auto& self, GameObject& o) -> void {
-        o.m_scene = m_scene.get();
-        for (auto& c : o.m_children)
-            self(self, *c);
-    };
-    set_scene(set_scene, root);
+    root.link_to_scene(m_scene.get());
     m_scene->m_roots.push_back(std::move(owned));
     return root;
 }
@@ -126,7 +121,7 @@ void World::bring_to_life(GameObject& root)
             self(self, *c);
     };
     mark(mark, root);
-    propagate_activation(root, root.m_parent ? root.m_parent->m_active_in_hierarchy : true);
+    propagate_activation(root, root.parent() ? root.parent()->m_active_in_hierarchy : true);
 }
 
 void World::replace_scene(std::unique_ptr<Scene> scene)
@@ -212,7 +207,7 @@ void World::on_component_added(Component& c)
 
 void World::on_active_changed(GameObject& o)
 {
-    propagate_activation(o, o.m_parent ? o.m_parent->m_active_in_hierarchy : true);
+    propagate_activation(o, o.parent() ? o.parent()->m_active_in_hierarchy : true);
 }
 
 void World::on_enabled_changed(Component& c)
@@ -272,20 +267,15 @@ void World::destroy(GameObject& object, float delay)
 void World::keep_across_loads(GameObject& object)
 {
     GameObject& root = object.root();
-    if (root.m_scene == m_persistent.get())
+    if (root.scene() == m_persistent.get())
         return;
-    auto& roots = root.m_scene->m_roots;
+    auto& roots = root.scene()->m_roots;
     auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == &root; });
     if (it == roots.end())
         return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     roots.erase(it);
-    auto set_scene = [&](auto& self, GameObject& o) -> void {
-        o.m_scene = m_persistent.get();
-        for (auto& c : o.m_children)
-            self(self, *c);
-    };
-    set_scene(set_scene, root);
+    root.link_to_scene(m_persistent.get());
     m_persistent->m_roots.push_back(std::move(owned));
 }
 
@@ -308,7 +298,7 @@ void World::destroy_now(GameObject& object)
         last_hooks(last_hooks, object);
     release_tree(object);
     // The memory goes once the tick lists no longer point into it (bury()).
-    auto& list = object.m_parent ? object.m_parent->m_children : object.m_scene->m_roots;
+    auto& list = object.parent() ? object.parent()->m_children : object.scene()->m_roots;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
     if (it != list.end()) {
         m_graveyard.push_back(std::move(*it));
@@ -394,10 +384,10 @@ std::size_t World::routine_count() const
     return std::count_if(m_routines.begin(), m_routines.end(), [](auto& r) { return !r->dead; });
 }
 
-void World::add_repeating(Component& owner, const char* name, std::function<void()> call, float delay, float interval)
+void World::add_repeating(Component& owner, const char* name, void (Component::*method)(), float delay, float interval)
 {
     owner.m_timed = true;
-    m_repeating.push_back(std::make_unique<Repeating>(Repeating{&owner, name, std::move(call), interval}));
+    m_repeating.push_back({&owner, method, name, interval});
     m_repeating_due.push_back(m_time.since_start + delay);
 }
 
@@ -406,8 +396,8 @@ void World::cancel_repeating(const Component& owner)
     if (!owner.m_timed)
         return;
     for (std::size_t i = 0; i < m_repeating.size(); ++i)
-        if (Repeating& r = *m_repeating[i]; r.owner == &owner && !r.dead) {
-            r.dead = true;
+        if (Repeating& r = m_repeating[i]; r.owner == &owner) {
+            r.owner = nullptr;
             m_repeating_due[i] = std::numeric_limits<double>::infinity();
             m_repeating_cancelled = true;
         }
@@ -419,18 +409,17 @@ void World::run_repeating()
     for (std::size_t i = 0; i < m_repeating_due.size(); ++i) {
         // Long frames fire a call more than once, up to a bound, as its interval demands.
         for (int fired = 0; fired < 8 && now >= m_repeating_due[i]; ++fired) {
-            const Repeating& r = *m_repeating[i];
+            const Repeating r = m_repeating[i]; // the call may add repeating calls and move the lists
             m_repeating_due[i] += std::max(r.interval, 1e-4f);
-            auto call = r.call; // the call may add repeating calls and move the lists
-            guarded(*r.owner, r.name, call);
+            guarded(*r.owner, r.name, [&] { (r.owner->*r.method)(); });
         }
     }
     if (!std::exchange(m_repeating_cancelled, false))
         return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_repeating.size(); ++i)
-        if (!m_repeating[i]->dead) {
-            m_repeating[kept] = std::move(m_repeating[i]);
+        if (m_repeating[i].owner) {
+            m_repeating[kept] = m_repeating[i];
             m_repeating_due[kept++] = m_repeating_due[i];
         }
     m_repeating.resize(kept);

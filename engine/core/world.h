@@ -153,7 +153,7 @@ public:
     void on_enabled_changed(Component& component);
     void start_routine(Component& owner, const char* name, Routine routine);
     void stop_routines(const Component& owner);
-    void add_repeating(Component& owner, const char* name, std::function<void()> call, float delay, float interval);
+    void add_repeating(Component& owner, const char* name, void (Component::*method)(), float delay, float interval);
     void cancel_repeating(const Component& owner);
 
     std::size_t routine_count() const;
@@ -200,7 +200,7 @@ private:
     std::vector<Component*> m_pending_starts;
     bool m_tick_lists_dirty = false;
     std::vector<std::unique_ptr<RunningRoutine>> m_routines;
-    std::vector<std::unique_ptr<Repeating>> m_repeating;
+    std::vector<Repeating> m_repeating;
     // When each of m_repeating fires next, side by side for the frame's walk over
     // them; infinite once cancelled, until the cancelled ones are taken out.
     std::vector<double> m_repeating_due;
