@@ -23,6 +23,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/shared_shapes.h"
 #include "engine/physics/sorted_merge.h"
 #include "engine/physics/trigger_boxes.h"
 
@@ -126,7 +127,7 @@ struct ColliderRecord {
     BodyRecord* body = nullptr;
     int child = -1;        // BodySolid: index in the body's compound
     btTransform local = btTransform::getIdentity(); // in a body: relative to the body's object
-    std::unique_ptr<btCollisionShape> shape;
+    ShapePtr shape;
     std::unique_ptr<btCollisionObject> object; // Static, BodyTrigger
     Chain chain;
     int trigger_pairs = 0;

@@ -15,7 +15,7 @@ float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallbac
 
 // A Bullet shape for the collider's parameters at the object's scale. Degenerate
 // sizes become tiny shapes rather than failures.
-std::unique_ptr<btCollisionShape> make_shape(const ShapeParams& p, const Vec3& object_scale)
+ShapePtr make_shape(const ShapeParams& p, const Vec3& object_scale)
 {
     constexpr float tiny = 1e-4f;
     const Vec3 s = glm::abs(object_scale);
@@ -24,15 +24,13 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeParams& p, const Vec3& o
         Vec3 half = 0.5f * glm::abs(p.size) * s;
         for (int i = 0; i < 3; ++i)
             half[i] = std::max(finite_or(half[i], tiny), tiny);
-        auto box = std::make_unique<btBoxShape>(to_bt(half));
         // The margin rounds the box's corners for pairs that are not box against box;
         // small boxes get a smaller one so it never exceeds them.
-        box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
-        return box;
+        return shared_box(to_bt(half), std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
     }
     case ShapeKind::Sphere: {
         const float r = std::abs(p.radius) * std::max({s.x, s.y, s.z});
-        return std::make_unique<btSphereShape>(std::max(finite_or(r, tiny), tiny));
+        return own_shape(new btSphereShape(std::max(finite_or(r, tiny), tiny)));
     }
     case ShapeKind::Capsule: {
         const int axis = p.direction >= 0 && p.direction <= 2 ? p.direction : 1;
@@ -41,10 +39,10 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeParams& p, const Vec3& o
         const float h = finite_or(std::abs(p.height) * s[axis], 0.0f);
         const float cylinder = std::max(0.0f, h - 2.0f * r);
         if (axis == 0)
-            return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            return own_shape(new btCapsuleShapeX(r, cylinder));
         if (axis == 2)
-            return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        return std::make_unique<btCapsuleShape>(r, cylinder);
+            return own_shape(new btCapsuleShapeZ(r, cylinder));
+        return own_shape(new btCapsuleShape(r, cylinder));
     }
     case ShapeKind::None: break;
     }

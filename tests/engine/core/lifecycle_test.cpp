@@ -104,6 +104,7 @@ TEST_F(LifecycleTest, DestroyWithADelayWaitsForScaledTimeAndHandlesReadMissingAf
     live(o);
     Ref<GameObject> handle(o);
     Ref<Probe> component(o.get_component<Probe>());
+    const std::uint32_t handle_slot = o.id().slot;
     world.destroy(o, 0.5f);
     advance(0.45f);
     EXPECT_TRUE(handle);
@@ -117,6 +118,12 @@ TEST_F(LifecycleTest, DestroyWithADelayWaitsForScaledTimeAndHandlesReadMissingAf
     EXPECT_THROW((void)handle->name, Failure);
     EXPECT_EQ(journal()[journal().size() - 2], "disable o");
     EXPECT_EQ(journal().back(), "destroy o");
+    // The object's slot goes to the next object made: the old handles stay missing.
+    GameObject& next = make("next");
+    EXPECT_EQ(next.id().slot, handle_slot);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(component);
+    EXPECT_TRUE(Ref<GameObject>(next));
 }
 
 TEST_F(LifecycleTest, DestroyNowTakesEffectAtTheEndOfTheFrameWithItsChildren)

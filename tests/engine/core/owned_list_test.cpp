@@ -86,6 +86,13 @@ TEST(InternedString, EqualTextsShareOneCopyAndCompareAsText)
     c = built.substr(0, 4);
     EXPECT_EQ(c.str(), "Roda");
     EXPECT_EQ("a/" + c + "/b", "a/Roda/b");
+    // Beyond a page of the table of texts, each still reads as itself.
+    std::vector<InternedString> many;
+    for (int i = 0; i < 3000; ++i)
+        many.emplace_back("texto " + std::to_string(i));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(many[i], "texto " + std::to_string(i));
+    EXPECT_EQ(many[2999], InternedString("texto 2999"));
 }
 
 }
