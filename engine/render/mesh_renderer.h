@@ -26,9 +26,11 @@ class MeshRenderer : public Component {
 public:
     void on_enable() override { scene_membership::changed(*this, true); }
     void on_disable() override { scene_membership::changed(*this, false); }
-    SmallArray<MaterialSlot> materials; // one in place: most renderers name a single material
+    // The flags first, in the room the component's own fields leave before the next
+    // pointer: a renderer is 64 bytes, not 72 (a car has a dozen).
     bool cast_shadows = true;
     bool receive_shadows = true;
+    SmallArray<MaterialSlot> materials; // one in place: most renderers name a single material
 
     // This renderer's own copy of the first material (a missing slot fails).
     Material& material();
