@@ -267,6 +267,38 @@ out vec4 o_color;
 void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
+// The interface's textured rectangles: texts' glyphs (in the text's colour, the same
+// over the whole draw) and boxes' pictures. A texture coordinate is their only value
+// that differs over a rectangle: Mesa's software rasterizer (22.3), on its path for
+// tiles that only rectangles touch, reads the texture at the wrong place for a
+// rectangle that has a colour beside its texture coordinate.
+inline constexpr const char* ui_rect_vertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+uniform mat4 u_projection;
+out vec2 v_uv;
+void main()
+{
+    v_uv = a_uv;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* ui_text_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = u_color * texture(u_texture, v_uv); }
+)";
+
+inline constexpr const char* ui_box_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv); }
+)";
+
 // The interface's plain fills: their texel would be white.
 inline constexpr const char* ui_plain_fragment = R"(#version 330 core
 in vec2 v_uv;
@@ -275,135 +307,35 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
-// The interface's rounded boxes (buttons, fields, sliders), one rectangle each: a
-// drop shadow, a face lighter above its middle than below, and an outline along its
-// edge, each smoothed over a pixel by its distance from the fragment, made into one
-// colour that blends as the three would one over another.
-inline constexpr const char* ui_box_vertex = R"(#version 330 core
+// The interface's straight lines: a rectangle of half the line's length by half its
+// width round the line's middle, smoothed over a pixel at its edges.
+inline constexpr const char* ui_line_vertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_local;
-layout(location = 2) in vec4 a_shape;
-layout(location = 3) in float a_outline_width;
-layout(location = 4) in vec4 a_upper;
-layout(location = 5) in vec4 a_lower;
-layout(location = 6) in vec4 a_shadow;
-layout(location = 7) in vec4 a_outline;
+layout(location = 2) in vec2 a_half_size;
+layout(location = 3) in vec4 a_color;
 uniform mat4 u_projection;
 out vec2 v_local;
-flat out vec4 v_shape;
-flat out float v_outline_width;
-flat out vec4 v_upper;
-flat out vec4 v_lower;
-flat out vec4 v_shadow;
-flat out vec4 v_outline;
-void main()
-{
-    v_local = a_local;
-    v_shape = a_shape;
-    v_outline_width = a_outline_width;
-    v_upper = a_upper;
-    v_lower = a_lower;
-    v_shadow = a_shadow;
-    v_outline = a_outline;
-    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
-}
-)";
-
-inline constexpr const char* ui_box_fragment = R"(#version 330 core
-in vec2 v_local;           // pixels from the box's centre, y down
-flat in vec4 v_shape;      // half its width and height, its corners' radius, the shadow's drop
-flat in float v_outline_width;
-flat in vec4 v_upper;
-flat in vec4 v_lower;
-flat in vec4 v_shadow;
-flat in vec4 v_outline;
-out vec4 o_color;
-// How far p lies outside a rounded rectangle round the origin (negative inside).
-float outside(vec2 p, vec2 half_size, float radius)
-{
-    vec2 q = abs(p) - half_size + radius;
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-}
-void main()
-{
-    vec2 half_size = v_shape.xy;
-    float radius = v_shape.z;
-    float face_distance = outside(v_local, half_size, radius);
-    float shadow_distance = outside(v_local - vec2(0.0, v_shape.w), half_size, radius);
-    // The outline runs half a pixel inside the edge.
-    float line_distance = outside(v_local, half_size - 0.5, min(radius, min(half_size.x, half_size.y) - 0.5));
-    vec4 face = v_local.y < 0.0 ? v_upper : v_lower;
-    float s = v_shadow.a * clamp(0.5 - shadow_distance, 0.0, 1.0);
-    float f = face.a * clamp(0.5 - face_distance, 0.0, 1.0);
-    float o = v_outline.a * clamp(0.5 * v_outline_width + 0.5 - abs(line_distance), 0.0, 1.0);
-    vec3 color = v_shadow.rgb * s;
-    color = face.rgb * f + color * (1.0 - f);
-    color = v_outline.rgb * o + color * (1.0 - o);
-    float alpha = 1.0 - (1.0 - s) * (1.0 - f) * (1.0 - o);
-    o_color = vec4(color / max(alpha, 1e-5), alpha);
-}
-)";
-
-// The interface's texts: each glyph's quad covers its shadow too, the same glyph a
-// few pixels to the right and down, black, at half the text's alpha (none for a
-// dark text); the two are made into one colour that blends as the glyph over its
-// shadow would.
-inline constexpr const char* ui_text_vertex = R"(#version 330 core
-layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_texels;
-layout(location = 3) in vec2 a_shadow_offset;
-layout(location = 4) in float a_shadow;
-layout(location = 5) in vec4 a_color;
-uniform mat4 u_projection;
-out vec2 v_uv;
-flat out vec4 v_texels;
-flat out vec2 v_shadow_offset;
-flat out float v_shadow;
+flat out vec2 v_half_size;
 flat out vec4 v_color;
 void main()
 {
-    v_uv = a_uv;
-    v_texels = a_texels;
-    v_shadow_offset = a_shadow_offset;
-    v_shadow = a_shadow;
+    v_local = a_local;
+    v_half_size = a_half_size;
     v_color = a_color;
     gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
 }
 )";
 
-inline constexpr const char* ui_text_fragment = R"(#version 330 core
-in vec2 v_uv;
-flat in vec4 v_texels; // the glyph's, from its upper left to its lower right
-flat in vec2 v_shadow_offset;
-flat in float v_shadow;
-flat in vec4 v_color;
-uniform sampler2D u_texture;
-out vec4 o_color;
-void main()
-{
-    // Each is cut where its own quad would end, as if drawn by itself.
-    vec2 shadow_uv = v_uv - v_shadow_offset;
-    float in_glyph = float(all(lessThanEqual(v_uv, v_texels.zw)));
-    float in_shadow = float(all(greaterThanEqual(shadow_uv, v_texels.xy)));
-    float glyph = in_glyph * v_color.a * texture(u_texture, v_uv).a;
-    float shadow = in_shadow * v_shadow * v_color.a * texture(u_texture, shadow_uv).a;
-    float alpha = 1.0 - (1.0 - glyph) * (1.0 - shadow);
-    o_color = vec4(v_color.rgb * glyph / max(alpha, 1e-5), alpha);
-}
-)";
-
-// Straight lines drawn by the boxes' vertex program: a rectangle of half the line's
-// length by half its width round the line's middle, smoothed over a pixel at its edges.
 inline constexpr const char* ui_line_fragment = R"(#version 330 core
-in vec2 v_local;      // pixels from the line's middle, along it and across it
-flat in vec4 v_shape; // half its length and half its width
-flat in vec4 v_upper; // its colour
+in vec2 v_local;          // pixels from the line's middle, along it and across it
+flat in vec2 v_half_size; // half its length and half its width
+flat in vec4 v_color;
 out vec4 o_color;
 void main()
 {
-    vec2 cover = clamp(v_shape.xy + 0.5 - abs(v_local), 0.0, 1.0);
-    o_color = vec4(v_upper.rgb, v_upper.a * cover.x * cover.y);
+    vec2 cover = clamp(v_half_size + 0.5 - abs(v_local), 0.0, 1.0);
+    o_color = vec4(v_color.rgb, v_color.a * cover.x * cover.y);
 }
 )";
 

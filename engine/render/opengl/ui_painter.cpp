@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/render/opengl/gl_program.h"
 #include "engine/render/opengl/shaders.h"
+#include "engine/render/opengl/ui_box_picture.h"
 #include "engine/render/opengl/ui_runs.h"
 #include "engine/ui/widgets.h"
 
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <numbers>
+#include <string_view>
+#include <unordered_map>
 
 namespace av {
 
@@ -201,9 +204,9 @@ void join_straight_on(std::vector<ImVec2>& ends)
     }
 }
 
-// A rounded rectangle as the box program draws it, in window pixels: its face (the
-// upper half may be another colour than the lower), a drop shadow the same shape
-// under it, and an outline along its edge, as Dear ImGui strokes one.
+// A rounded rectangle as paint_box paints it, in window pixels: its face (the upper
+// half may be another colour than the lower), a drop shadow the same shape under it,
+// and an outline along its edge, as Dear ImGui strokes one.
 struct Box {
     ImVec2 lo, hi;
     float rounding = 0.0f;
@@ -214,21 +217,62 @@ struct Box {
     Vec4 outline{0.0f};
 };
 
-struct BoxVertex {
+// A corner of a straight line's rectangle: where it is from the line's middle, along
+// it and across it, half the line's length and width, and its colour.
+struct LineVertex {
     ImVec2 position, local;
-    float half_width, half_height, radius, drop;
-    float outline_width;
-    ImU32 upper, lower, shadow, outline;
+    float half_length, half_width;
+    ImU32 color;
 };
 
-// A corner of a glyph's quad, which also covers the glyph's shadow: the glyph's
-// texels, where the shadow's texel is from the glyph's, and how dark it is.
-struct GlyphVertex {
-    ImVec2 position, uv;
-    ImVec4 texels; // the glyph's in the atlas, from its upper left to its lower right
-    ImVec2 shadow_offset;
-    float shadow;
-    ImU32 color;
+// Where the boxes' pictures are kept, side by side in rows on one texture: a box
+// that was drawn before (the same size, colours and place within a pixel) is drawn
+// from its picture again, only a new one is painted and sent.
+class BoxPictures {
+public:
+    struct Place {
+        int x = 0, y = 0;
+    };
+
+    int size() const { return m_size; }
+
+    // Where a picture of `width` by `height` is kept, or would go; false if the
+    // texture is full (or too small for it).
+    bool find(const std::string& key, int width, int height, Place& place, bool& is_new)
+    {
+        if (const auto it = m_places.find(key); it != m_places.end()) {
+            place = it->second;
+            is_new = false;
+            return true;
+        }
+        if (width > m_size || height > m_size)
+            return false;
+        if (m_row_x + width > m_size) {
+            m_row_y += m_row_height;
+            m_row_x = m_row_height = 0;
+        }
+        if (m_row_y + height > m_size)
+            return false;
+        place = {m_row_x, m_row_y};
+        m_row_x += width;
+        m_row_height = std::max(m_row_height, height);
+        m_places.emplace(key, place);
+        is_new = true;
+        return true;
+    }
+
+    // Forgets every picture, the texture as large as `size` at least.
+    void clear(int size)
+    {
+        m_places.clear();
+        m_row_x = m_row_y = m_row_height = 0;
+        m_size = std::max(m_size, size);
+    }
+
+private:
+    std::unordered_map<std::string, Place> m_places;
+    int m_size = 1024;
+    int m_row_x = 0, m_row_y = 0, m_row_height = 0;
 };
 
 }
@@ -254,12 +298,14 @@ struct UiPainter::Impl {
     std::string font_file;
     GlProgram program{shaders::ui_vertex, shaders::ui_fragment, "ui"};
     GlProgram plain_program{shaders::ui_vertex, shaders::ui_plain_fragment, "ui plain"};
-    GlProgram box_program{shaders::ui_box_vertex, shaders::ui_box_fragment, "ui box"};
-    GlProgram line_program{shaders::ui_box_vertex, shaders::ui_line_fragment, "ui line"};
-    GlProgram text_program{shaders::ui_text_vertex, shaders::ui_text_fragment, "ui text"};
+    GlProgram text_program{shaders::ui_rect_vertex, shaders::ui_text_fragment, "ui text"};
+    GlProgram box_program{shaders::ui_rect_vertex, shaders::ui_box_fragment, "ui box"};
+    GlProgram line_program{shaders::ui_line_vertex, shaders::ui_line_fragment, "ui line"};
     GLuint vao = 0, vbo = 0, ebo = 0, font_texture = 0;
-    GLuint box_vao = 0, box_vbo = 0, box_ebo = 0;
-    GLuint glyph_vao = 0, glyph_vbo = 0, glyph_ebo = 0;
+    GLuint line_vao = 0, line_vbo = 0, line_ebo = 0;
+    GLuint quad_vao = 0, quad_vbo = 0, quad_ebo = 0;
+    GLuint box_texture = 0;
+    BoxPictures box_pictures;
 
     Impl()
     {
@@ -287,20 +333,19 @@ struct UiPainter::Impl {
         make_vertex_array(vao, vbo, ebo, sizeof(ImDrawVert),
                           {{2, GL_FLOAT, offsetof(ImDrawVert, pos)}, {2, GL_FLOAT, offsetof(ImDrawVert, uv)},
                            {4, GL_UNSIGNED_BYTE, offsetof(ImDrawVert, col)}});
-        make_vertex_array(box_vao, box_vbo, box_ebo, sizeof(BoxVertex),
-                          {{2, GL_FLOAT, offsetof(BoxVertex, position)}, {2, GL_FLOAT, offsetof(BoxVertex, local)},
-                           {4, GL_FLOAT, offsetof(BoxVertex, half_width)}, {1, GL_FLOAT, offsetof(BoxVertex, outline_width)},
-                           {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, upper)}, {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, lower)},
-                           {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, shadow)}, {4, GL_UNSIGNED_BYTE, offsetof(BoxVertex, outline)}});
-        make_vertex_array(glyph_vao, glyph_vbo, glyph_ebo, sizeof(GlyphVertex),
-                          {{2, GL_FLOAT, offsetof(GlyphVertex, position)}, {2, GL_FLOAT, offsetof(GlyphVertex, uv)},
-                           {4, GL_FLOAT, offsetof(GlyphVertex, texels)}, {2, GL_FLOAT, offsetof(GlyphVertex, shadow_offset)},
-                           {1, GL_FLOAT, offsetof(GlyphVertex, shadow)}, {4, GL_UNSIGNED_BYTE, offsetof(GlyphVertex, color)}});
+        make_vertex_array(quad_vao, quad_vbo, quad_ebo, sizeof(ImDrawVert),
+                          {{2, GL_FLOAT, offsetof(ImDrawVert, pos)}, {2, GL_FLOAT, offsetof(ImDrawVert, uv)},
+                           {4, GL_UNSIGNED_BYTE, offsetof(ImDrawVert, col)}});
+        make_vertex_array(line_vao, line_vbo, line_ebo, sizeof(LineVertex),
+                          {{2, GL_FLOAT, offsetof(LineVertex, position)}, {2, GL_FLOAT, offsetof(LineVertex, local)},
+                           {2, GL_FLOAT, offsetof(LineVertex, half_length)}, {4, GL_UNSIGNED_BYTE, offsetof(LineVertex, color)}});
         glBindVertexArray(0);
-        for (GlProgram* p : {&program, &text_program}) {
+        for (GlProgram* p : {&program, &text_program, &box_program}) {
             p->use();
             p->set("u_texture", 0);
         }
+        glGenTextures(1, &box_texture);
+        make_box_texture();
         ImGui::SetCurrentContext(previous ? previous : context);
     }
 
@@ -334,16 +379,31 @@ struct UiPainter::Impl {
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
         glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(1, &box_vbo);
-        glDeleteBuffers(1, &box_ebo);
-        glDeleteVertexArrays(1, &box_vao);
-        glDeleteBuffers(1, &glyph_vbo);
-        glDeleteBuffers(1, &glyph_ebo);
-        glDeleteVertexArrays(1, &glyph_vao);
+        glDeleteBuffers(1, &line_vbo);
+        glDeleteBuffers(1, &line_ebo);
+        glDeleteVertexArrays(1, &line_vao);
+        glDeleteBuffers(1, &quad_vbo);
+        glDeleteBuffers(1, &quad_ebo);
+        glDeleteVertexArrays(1, &quad_vao);
+        glDeleteTextures(1, &box_texture);
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::DestroyContext(context);
         if (previous != context)
             ImGui::SetCurrentContext(previous);
+    }
+
+    // The boxes' pictures' texture, at box_pictures' size; each picture is drawn a
+    // texel a pixel.
+    void make_box_texture()
+    {
+        glBindTexture(GL_TEXTURE_2D, box_texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, box_pictures.size(), box_pictures.size(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
 
     void load_fonts(ImGuiIO& io)
@@ -385,44 +445,78 @@ struct UiPainter::Impl {
     std::vector<ImVec2> ends;   // its separate lines' ends, joined where they go on straight
 
     // What the frame paints, in runs of triangles drawn alike: Dear ImGui's (plain
-    // fills, glyphs) in its list, the boxes and straight lines in their own.
-    enum class Kind : std::uint8_t { plain, glyphs, boxes, lines, text };
-    static bool in_boxes(Kind k) { return k == Kind::boxes || k == Kind::lines; }
+    // fills, glyphs) in its list, the straight lines in their own, and rectangles in
+    // theirs: plain fills, texts' glyphs and boxes' pictures. Mesa's software
+    // rasterizer draws a 64 x 64 tile of the window that only rectangles of a plain
+    // colour touch (two triangles each, in draws of whole rectangles) on a path of its
+    // own, some six instructions a pixel instead of some fifty.
+    enum class Kind : std::uint8_t { plain, glyphs, lines, fills, text, boxes };
+    static bool in_quads(Kind k) { return k == Kind::fills || k == Kind::text || k == Kind::boxes; }
     struct Run {
         Kind kind;
         ImVec4 clip;
         unsigned vertex_offset; // added to Dear ImGui's indices
-        unsigned first, count;  // indices of Dear ImGui's list, or boxes
+        unsigned first, count;  // indices of Dear ImGui's list, or lines or rectangles
     };
     std::vector<Run> runs;
     std::vector<UiRun> placed; // each run's state and screen area
     struct State {
         Kind kind;
         ImVec4 clip;
+        ImU32 color; // a text's
     };
     std::vector<State> states;
     unsigned painted = 0; // Dear ImGui's indices already in runs
-    std::vector<BoxVertex> boxes;
-    std::vector<GlyphVertex> glyphs;
-    std::vector<std::uint32_t> list_indices, box_indices, glyph_indices;
+    std::vector<LineVertex> line_vertices;
+    std::vector<ImDrawVert> quads; // four corners a rectangle
+    std::vector<std::uint32_t> list_indices, line_indices, quad_indices;
+    // The frame's boxes, whose rectangles take their texture's corners once their
+    // pictures are placed.
+    struct PaintedBox {
+        unsigned quad;
+        UiBoxStyle style;
+        UiBoxPicture picture; // its place and size only, until it is painted
+    };
+    std::vector<PaintedBox> painted_boxes;
+    std::string box_key;
 
-    std::uint32_t state_of(Kind kind, const ImVec4& clip)
+    // A rectangle from lo to hi, textured from uv_lo to uv_hi.
+    void add_quad(ImVec2 lo, ImVec2 hi, ImVec2 uv_lo, ImVec2 uv_hi, ImU32 color)
+    {
+        for (const ImDrawVert& v : {ImDrawVert{lo, uv_lo, color}, ImDrawVert{ImVec2(hi.x, lo.y), ImVec2(uv_hi.x, uv_lo.y), color},
+                                    ImDrawVert{hi, uv_hi, color}, ImDrawVert{ImVec2(lo.x, hi.y), ImVec2(uv_lo.x, uv_hi.y), color}})
+            quads.push_back(v);
+    }
+
+    // A plain rectangle in its colour.
+    void fill(ImVec2 lo, ImVec2 hi, ImU32 color)
+    {
+        if ((color & IM_COL32_A_MASK) == 0 || hi.x <= lo.x || hi.y <= lo.y)
+            return;
+        take_list(); // what was painted before it lies under it
+        const unsigned first = static_cast<unsigned>(quads.size()) / 4;
+        add_quad(lo, hi, ImVec2(0, 0), ImVec2(0, 0), color);
+        add_run(Kind::fills, list->_CmdHeader.ClipRect, 0, first, 1, {lo.x, lo.y, hi.x, hi.y});
+    }
+
+    std::uint32_t state_of(Kind kind, const ImVec4& clip, ImU32 color)
     {
         for (std::size_t i = 0; i < states.size(); ++i)
-            if (states[i].kind == kind && states[i].clip.x == clip.x && states[i].clip.y == clip.y &&
+            if (states[i].kind == kind && states[i].color == color && states[i].clip.x == clip.x && states[i].clip.y == clip.y &&
                 states[i].clip.z == clip.z && states[i].clip.w == clip.w)
                 return static_cast<std::uint32_t>(i);
-        states.push_back({kind, clip});
+        states.push_back({kind, clip, color});
         return static_cast<std::uint32_t>(states.size() - 1);
     }
 
-    void add_run(Kind kind, const ImVec4& clip, unsigned vertex_offset, unsigned first, unsigned count, UiArea area)
+    void add_run(Kind kind, const ImVec4& clip, unsigned vertex_offset, unsigned first, unsigned count, UiArea area,
+                 ImU32 color = 0)
     {
         area = {std::max(area.x0, clip.x), std::max(area.y0, clip.y), std::min(area.x1, clip.z), std::min(area.y1, clip.w)};
         if (count == 0 || area.empty())
             return;
         runs.push_back({kind, clip, vertex_offset, first, count});
-        placed.push_back({state_of(kind, clip), area});
+        placed.push_back({state_of(kind, clip, color), area});
     }
 
     // Takes what Dear ImGui's list gained since into runs: plain fills, which sample
@@ -481,7 +575,7 @@ struct UiPainter::Impl {
                                                    bounds.y + bounds.height + 1.0f}))
                 ends.insert(ends.end(), {at[i], at[i + 1]});
         join_straight_on(ends);
-        const unsigned first = static_cast<unsigned>(boxes.size());
+        const unsigned first = static_cast<unsigned>(line_vertices.size());
         UiArea area{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (std::size_t i = 0; i < ends.size(); i += 2) {
             // Through pixels' centres as Dear ImGui draws a line.
@@ -494,14 +588,14 @@ struct UiPainter::Impl {
             const float half_length = length * 0.5f;
             for (const auto& [u, v] : {std::pair(-1.0f, -1.0f), {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
                 const float x = u * (half_length + 1.0f), y = v * reach;
-                boxes.push_back({ImVec2(centre.x + along.x * x + across.x * y, centre.y + along.y * x + across.y * y),
-                                 ImVec2(x, y), half_length, half_width, 0.0f, 0.0f, 0.0f, c, c, 0, 0});
+                line_vertices.push_back({ImVec2(centre.x + along.x * x + across.x * y, centre.y + along.y * x + across.y * y),
+                                         ImVec2(x, y), half_length, half_width, c});
             }
             const UiArea reached = around(a, b);
             area = {std::min(area.x0, reached.x0), std::min(area.y0, reached.y0), std::max(area.x1, reached.x1),
                     std::max(area.y1, reached.y1)};
         }
-        const unsigned count = static_cast<unsigned>(boxes.size()) / 4 - first / 4;
+        const unsigned count = static_cast<unsigned>(line_vertices.size()) / 4 - first / 4;
         add_run(Kind::lines, list->_CmdHeader.ClipRect, 0, first / 4, count, area);
     }
 
@@ -513,20 +607,70 @@ struct UiPainter::Impl {
         take_list(); // what was painted before it lies under it
         // As Dear ImGui rounds a rectangle: at most to a pixel short of half its side.
         const float radius = std::max(0.0f, std::min({b.rounding, w * 0.5f - 1.0f, h * 0.5f - 1.0f}));
-        // The quad reaches as far as the outline's smoothing and the shadow.
-        const float margin = 1.0f + b.outline_width * 0.5f;
-        const ImVec2 lo(b.lo.x - margin, b.lo.y - margin);
-        const ImVec2 hi(b.hi.x + margin, b.hi.y + std::max(margin, b.shadow > 0.0f ? b.drop + 1.0f : 0.0f));
-        const ImVec2 centre((b.lo.x + b.hi.x) * 0.5f, (b.lo.y + b.hi.y) * 0.5f);
-        const ImU32 upper = to_color(b.upper), lower = to_color(b.lower), shadow = to_color({0, 0, 0, b.shadow}),
-                    outline = to_color(b.outline);
-        if (((upper | lower | shadow | outline) & IM_COL32_A_MASK) == 0)
+        const UiBoxStyle style{b.lo.x, b.lo.y, b.hi.x, b.hi.y, radius, to_color(b.upper), to_color(b.lower),
+                               b.drop, to_color({0, 0, 0, b.shadow}), b.outline_width, to_color(b.outline)};
+        if (((style.upper | style.lower | style.shadow | style.outline) & IM_COL32_A_MASK) == 0)
             return;
-        const unsigned first = static_cast<unsigned>(boxes.size());
-        for (const ImVec2 p : {lo, ImVec2(hi.x, lo.y), hi, ImVec2(lo.x, hi.y)})
-            boxes.push_back({p, ImVec2(p.x - centre.x, p.y - centre.y), w * 0.5f, h * 0.5f, radius, b.drop, b.outline_width,
-                             upper, lower, shadow, outline});
-        add_run(Kind::boxes, list->_CmdHeader.ClipRect, 0, first / 4, 1, {lo.x, lo.y, hi.x, hi.y});
+        // Where its picture lies; it is painted, or found painted, when the frame is sent.
+        UiBoxPicture place = box_place(style);
+        const ImVec2 lo(static_cast<float>(place.x), static_cast<float>(place.y));
+        const ImVec2 hi(lo.x + static_cast<float>(place.width), lo.y + static_cast<float>(place.height));
+        const unsigned first = static_cast<unsigned>(quads.size()) / 4;
+        add_quad(lo, hi, ImVec2(0, 0), ImVec2(0, 0), IM_COL32_WHITE);
+        painted_boxes.push_back({first, style, std::move(place)});
+        add_run(Kind::boxes, list->_CmdHeader.ClipRect, 0, first, 1, {lo.x, lo.y, hi.x, hi.y});
+    }
+
+    // What a box's picture depends on: its style with its place cut to within a pixel.
+    const std::string& key_of(const UiBoxStyle& style)
+    {
+        UiBoxStyle within = style;
+        const float x = std::floor(style.x0), y = std::floor(style.y0);
+        within.x0 -= x;
+        within.x1 -= x;
+        within.y0 -= y;
+        within.y1 -= y;
+        box_key.assign(reinterpret_cast<const char*>(&within), sizeof within);
+        return box_key;
+    }
+
+    // Gives each of the frame's boxes its picture: found among those kept, or painted
+    // and sent; when the texture is full it is emptied and the frame's boxes painted anew.
+    void place_boxes()
+    {
+        bool emptied = false;
+        for (bool again = true; again;) {
+            again = false;
+            for (PaintedBox& box : painted_boxes) {
+                BoxPictures::Place at;
+                bool is_new = false;
+                if (!box_pictures.find(key_of(box.style), box.picture.width, box.picture.height, at, is_new)) {
+                    // Emptied for this frame already, it is too small for the frame's boxes.
+                    const int size = box_pictures.size();
+                    box_pictures.clear(std::max({box.picture.width, box.picture.height, emptied ? 2 * size : 0}));
+                    if (box_pictures.size() != size)
+                        make_box_texture();
+                    emptied = again = true;
+                    break;
+                }
+                if (is_new) {
+                    const UiBoxPicture picture = paint_box(box.style);
+                    glBindTexture(GL_TEXTURE_2D, box_texture);
+                    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, picture.width, picture.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                                    picture.bgra.data());
+                }
+                const float texel = 1.0f / static_cast<float>(box_pictures.size());
+                const ImVec2 uv_lo(static_cast<float>(at.x) * texel, static_cast<float>(at.y) * texel);
+                const ImVec2 uv_hi(static_cast<float>(at.x + box.picture.width) * texel,
+                                   static_cast<float>(at.y + box.picture.height) * texel);
+                ImDrawVert* corner = &quads[4 * box.quad];
+                corner[0].uv = uv_lo;
+                corner[1].uv = ImVec2(uv_hi.x, uv_lo.y);
+                corner[2].uv = uv_hi;
+                corner[3].uv = ImVec2(uv_lo.x, uv_hi.y);
+            }
+        }
     }
 
     struct Line {
@@ -588,8 +732,9 @@ struct UiPainter::Impl {
         }
     }
 
-    // A line of glyphs as Dear ImGui lays it out, at a whole pixel, each a quad over the
-    // glyph and its shadow, `drop` pixels to the right and down (none for (0, 0)).
+    // A line of glyphs as Dear ImGui lays it out, at a whole pixel, each a rectangle of
+    // the font's texture; with a shadow (`drop`, in whole pixels right and down, not
+    // (0, 0)), the same rectangles under them first, black at half the text's alpha.
     void glyph_line(ImFont* font, float size, ImVec2 at, Vec4 color, const char* begin, const char* end, ImVec2 drop)
     {
         const ImU32 c = to_color(color);
@@ -598,11 +743,12 @@ struct UiPainter::Impl {
         take_list();
         const ImVec4 clip = list->_CmdHeader.ClipRect;
         const float scale = size / font->FontSize;
-        const float shadow = drop.x > 0.0f || drop.y > 0.0f ? 0.5f : 0.0f;
-        const unsigned first = static_cast<unsigned>(glyphs.size());
+        const bool shadowed = drop.x > 0.0f || drop.y > 0.0f;
+        const ImU32 shadow = to_color({0.0f, 0.0f, 0.0f, color.a * 0.5f});
         UiArea area{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
         float x = std::floor(at.x);
         const float y = std::floor(at.y);
+        glyphs_of_line.clear();
         for (const char* s = begin; s < end;) {
             unsigned int ch = static_cast<unsigned char>(*s);
             if (ch < 0x80) {
@@ -617,30 +763,38 @@ struct UiPainter::Impl {
             const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(ch));
             if (!glyph)
                 continue;
-            const float x0 = x + glyph->X0 * scale, x1 = x + glyph->X1 * scale + drop.x;
-            const float y0 = y + glyph->Y0 * scale, y1 = y + glyph->Y1 * scale + drop.y;
+            const ImVec2 lo(x + glyph->X0 * scale, y + glyph->Y0 * scale), hi(x + glyph->X1 * scale, y + glyph->Y1 * scale);
             x += glyph->AdvanceX * scale;
-            if (!glyph->Visible || x0 > clip.z || x1 < clip.x)
+            if (!glyph->Visible || lo.x > clip.z || hi.x + drop.x < clip.x)
                 continue;
-            // Texels a pixel: the quad stretches past the glyph's own texels by the drop.
-            const float du = (glyph->U1 - glyph->U0) / ((glyph->X1 - glyph->X0) * scale);
-            const float dv = (glyph->V1 - glyph->V0) / ((glyph->Y1 - glyph->Y0) * scale);
-            const ImVec2 offset(drop.x * du, drop.y * dv);
-            const float u1 = glyph->U1 + offset.x, v1 = glyph->V1 + offset.y;
-            const ImVec4 texels(glyph->U0, glyph->V0, glyph->U1, glyph->V1);
-            for (const auto& [p, uv] : {std::pair(ImVec2(x0, y0), ImVec2(glyph->U0, glyph->V0)), {ImVec2(x1, y0), ImVec2(u1, glyph->V0)},
-                                        {ImVec2(x1, y1), ImVec2(u1, v1)}, {ImVec2(x0, y1), ImVec2(glyph->U0, v1)}})
-                glyphs.push_back({p, uv, texels, offset, shadow, c});
-            area = {std::min(area.x0, x0), std::min(area.y0, y0), std::max(area.x1, x1), std::max(area.y1, y1)};
+            glyphs_of_line.push_back({glyph, lo, hi});
+            area = {std::min(area.x0, lo.x), std::min(area.y0, lo.y), std::max(area.x1, hi.x + drop.x),
+                    std::max(area.y1, hi.y + drop.y)};
         }
-        add_run(Kind::text, clip, 0, first / 4, static_cast<unsigned>(glyphs.size()) / 4 - first / 4, area);
+        // The text's colour is the draw's, so the shadows and the glyphs are two runs.
+        const auto glyph_run = [&](ImVec2 offset, ImU32 run_color) {
+            const unsigned first = static_cast<unsigned>(quads.size()) / 4;
+            for (const GlyphAt& g : glyphs_of_line)
+                add_quad(ImVec2(g.lo.x + offset.x, g.lo.y + offset.y), ImVec2(g.hi.x + offset.x, g.hi.y + offset.y),
+                         ImVec2(g.glyph->U0, g.glyph->V0), ImVec2(g.glyph->U1, g.glyph->V1), IM_COL32_WHITE);
+            add_run(Kind::text, clip, 0, first, static_cast<unsigned>(quads.size()) / 4 - first, area, run_color);
+        };
+        if (shadowed)
+            glyph_run(drop, shadow);
+        glyph_run(ImVec2(0.0f, 0.0f), c);
     }
+
+    struct GlyphAt {
+        const ImFontGlyph* glyph;
+        ImVec2 lo, hi;
+    };
+    std::vector<GlyphAt> glyphs_of_line;
 
     void plain_image(const Image& image, const ScreenRect& r)
     {
         const ImU32 c = to_color(image.color);
         if (image.type != Image::Type::Filled) {
-            list->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), c);
+            fill(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), c);
             return;
         }
         const float f = image.fill_amount();
@@ -650,13 +804,13 @@ struct UiPainter::Impl {
         case Image::FillMethod::Horizontal: {
             const float w = r.width * f;
             const float x0 = image.fill_origin == 1 ? r.x + r.width - w : r.x;
-            list->AddRectFilled(ImVec2(x0, r.y), ImVec2(x0 + w, r.y + r.height), c);
+            fill(ImVec2(x0, r.y), ImVec2(x0 + w, r.y + r.height), c);
             break;
         }
         case Image::FillMethod::Vertical: {
             const float h = r.height * f;
             const float y0 = image.fill_origin == 1 ? r.y : r.y + r.height - h;
-            list->AddRectFilled(ImVec2(r.x, y0), ImVec2(r.x + r.width, y0 + h), c);
+            fill(ImVec2(r.x, y0), ImVec2(r.x + r.width, y0 + h), c);
             break;
         }
         default: {
@@ -907,8 +1061,9 @@ struct UiPainter::Impl {
         runs.clear();
         placed.clear();
         states.clear();
-        boxes.clear();
-        glyphs.clear();
+        line_vertices.clear();
+        quads.clear();
+        painted_boxes.clear();
         painted = 0;
     }
 
@@ -922,15 +1077,16 @@ struct UiPainter::Impl {
     void prepare()
     {
         take_list();
+        place_boxes();
         draws.clear();
         list_indices.clear();
-        box_indices.clear();
-        glyph_indices.clear();
+        line_indices.clear();
+        quad_indices.clear();
         for (const std::uint32_t i : ui_draw_order(placed)) {
             const Run& run = runs[i];
-            std::vector<std::uint32_t>& indices = in_boxes(run.kind) ? box_indices : run.kind == Kind::text ? glyph_indices : list_indices;
+            std::vector<std::uint32_t>& indices = run.kind == Kind::lines ? line_indices : in_quads(run.kind) ? quad_indices : list_indices;
             const unsigned first = static_cast<unsigned>(indices.size());
-            if (in_boxes(run.kind) || run.kind == Kind::text)
+            if (run.kind == Kind::lines || in_quads(run.kind))
                 for (unsigned b = run.first; b < run.first + run.count; ++b)
                     for (unsigned corner : {0u, 1u, 2u, 0u, 2u, 3u})
                         indices.push_back(4 * b + corner);
@@ -952,8 +1108,8 @@ struct UiPainter::Impl {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                          indices.data(), GL_STREAM_DRAW);
         };
-        upload(box_vao, box_vbo, boxes.data(), boxes.size() * sizeof(BoxVertex), box_indices);
-        upload(glyph_vao, glyph_vbo, glyphs.data(), glyphs.size() * sizeof(GlyphVertex), glyph_indices);
+        upload(line_vao, line_vbo, line_vertices.data(), line_vertices.size() * sizeof(LineVertex), line_indices);
+        upload(quad_vao, quad_vbo, quads.data(), quads.size() * sizeof(ImDrawVert), quad_indices);
         upload(vao, vbo, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert),
                list_indices);
         glBindVertexArray(0);
@@ -975,31 +1131,42 @@ struct UiPainter::Impl {
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         const Mat4 projection{{2.0f / w, 0, 0, 0}, {0, -2.0f / h, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
         const GlProgram* bound = nullptr;
-        for (GlProgram* p : {&program, &plain_program, &box_program, &line_program, &text_program}) {
+        for (GlProgram* p : {&program, &plain_program, &text_program, &box_program, &line_program}) {
             p->use();
             p->set("u_projection", projection);
             bound = p;
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, font_texture);
+        GLuint texture_bound = font_texture;
         glBindVertexArray(vao);
         GLuint vao_bound = vao;
         for (const Draw& d : draws) {
             const State& state = states[d.state];
-            const GlProgram* wanted = state.kind == Kind::boxes   ? &box_program
-                                      : state.kind == Kind::lines ? &line_program
-                                      : state.kind == Kind::text  ? &text_program
-                                      : state.kind == Kind::plain ? &plain_program
-                                                                  : &program;
+            const Kind kind = state.kind;
+            const GlProgram* wanted = kind == Kind::lines                          ? &line_program
+                                      : kind == Kind::plain || kind == Kind::fills  ? &plain_program
+                                      : kind == Kind::text                          ? &text_program
+                                      : kind == Kind::boxes                         ? &box_program
+                                                                                    : &program;
             if (wanted != bound) {
                 wanted->use();
                 bound = wanted;
             }
-            const GLuint wanted_vao = in_boxes(state.kind) ? box_vao : state.kind == Kind::text ? glyph_vao : vao;
+            const GLuint wanted_vao = kind == Kind::lines ? line_vao : in_quads(kind) ? quad_vao : vao;
             if (wanted_vao != vao_bound) {
                 glBindVertexArray(wanted_vao);
                 vao_bound = wanted_vao;
             }
+            const GLuint wanted_texture = kind == Kind::boxes ? box_texture : font_texture;
+            if (wanted_texture != texture_bound) {
+                glBindTexture(GL_TEXTURE_2D, wanted_texture);
+                texture_bound = wanted_texture;
+            }
+            if (kind == Kind::text)
+                text_program.set("u_color", Vec4(static_cast<float>(state.color & 0xFF), static_cast<float>((state.color >> 8) & 0xFF),
+                                                 static_cast<float>((state.color >> 16) & 0xFF), static_cast<float>(state.color >> 24)) /
+                                                255.0f);
             const ImVec4 clip = state.clip;
             glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(h - clip.w), static_cast<GLsizei>(clip.z - clip.x),
                       static_cast<GLsizei>(clip.w - clip.y));

@@ -300,4 +300,37 @@ TEST_F(UiRender, AFrameLikeTheLastShowsTheSameAndAChangeShowsAtOnce)
     EXPECT_GT(rgb(p, line_end).r, 0.5f) << "the drawing's moved line";
 }
 
+// A box's picture is painted once and kept: the same button shows the same pixels when
+// its picture is found among those kept, after another colour in between, and after
+// so many other boxes that the texture they are kept on was emptied and made larger.
+TEST_F(UiRender, AButtonLooksTheSameFromItsKeptPictureAsWhenFirstPainted)
+{
+    GameObject& b = placed("Jogar", {0.5f, 0.5f}, {301, 91}, {0.25f, 0.5f});
+    Image& face = b.add_component<Image>();
+    face.color = Vec4(0.1f, 0.6f, 0.2f, 0.9f);
+    b.add_component<Button>();
+    const Picture first = draw();
+    face.color = Vec4(0.7f, 0.1f, 0.1f, 1.0f);
+    EXPECT_NE(render(W, H).rgba, first.rgba);
+    face.color = Vec4(0.1f, 0.6f, 0.2f, 0.9f);
+    EXPECT_EQ(render(W, H).rgba, first.rgba) << "from its kept picture";
+
+    // Some 200 buttons of sizes all different, more than the texture holds.
+    std::vector<GameObject*> others;
+    for (int i = 0; i < 200; ++i) {
+        GameObject& o = placed("Outro" + std::to_string(i), {0.5f, 0.5f}, {400.0f + i, 300.0f + i});
+        o.add_component<Image>().color = Vec4(0.2f, 0.2f, 0.8f, 1.0f);
+        o.add_component<Button>();
+        live(o);
+        others.push_back(&o);
+        if (i % 20 == 19) {
+            render(W, H);
+            for (GameObject* other : others)
+                other->set_active(false);
+            others.clear();
+        }
+    }
+    EXPECT_EQ(render(W, H).rgba, first.rgba) << "painted again on an emptied texture";
+}
+
 }

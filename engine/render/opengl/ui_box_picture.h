@@ -1,0 +1,38 @@
+#pragma once
+// A rounded box of the interface (a button, an input field, a slider's track or
+// handle) painted into pixels of its own: its face (the upper half may be another
+// colour than the lower), a drop shadow the same shape under it and an outline along
+// its edge, each smoothed over a pixel by its distance from the pixel's centre, as
+// Dear ImGui smooths a fill and a stroke, and made into one colour that blends as the
+// three would one over another. The interface draws the picture as a textured
+// rectangle, which Mesa's software rasterizer blends some ten times more cheaply
+// than it would work the distances out for each pixel in a shader.
+#include <cstdint>
+#include <vector>
+
+namespace av {
+
+struct UiBoxStyle {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f; // the face's edges, in window pixels
+    float radius = 0.0f;                             // of its corners
+    std::uint32_t upper = 0, lower = 0;              // the face's colours above and below its middle
+    float drop = 0.0f;                               // the shadow's, down
+    std::uint32_t shadow = 0;
+    float outline_width = 1.0f;
+    std::uint32_t outline = 0;
+    // Colours are Dear ImGui's: red in the lowest byte, alpha in the highest.
+};
+
+// The pixels from (x, y) on, `width` by `height` of them, that the box touches, in
+// rows from the top, each pixel blue, green, red, alpha (not multiplied by alpha).
+struct UiBoxPicture {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+// Where the box's picture lies, its pixels left out.
+UiBoxPicture box_place(const UiBoxStyle& box);
+
+UiBoxPicture paint_box(const UiBoxStyle& box);
+
+}
