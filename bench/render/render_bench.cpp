@@ -129,12 +129,17 @@ struct Gl {
         if (!window)
             return;
         renderer = std::make_unique<GlRenderer>();
+        // Stored blue first, as a window's pixels are (X11's and Wayland's): Mesa's software
+        // rasterizer draws plain and textured rectangles into such a picture much more
+        // cheaply than into one stored red first, so a picture of the other order would
+        // not cost what the game's window costs. (An unsized format takes the order of
+        // the pixels given; GL_RGBA8 would be stored red first.)
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     }
 };
 
