@@ -165,14 +165,25 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
         for j in range(n - 1):
             x0, z0 = node(i, j)
             cx, cz = x0 + block / 2, z0 + block / 2
-            # The pavement with its corners cut: under it two crossed white slabs a little
-            # wider, whose rims are the edge line; on them a middle slab and a strip each
-            # side of it, which do not overlap: two slabs crossed at the same height would
-            # shade their common square twice (its second drawing passes the depth test
-            # where it equals the first's).
-            for eixo, (w, d) in enumerate(((lado - 2 * ESQUINA, lado), (lado, lado - 2 * ESQUINA))):
-                calcadas.append(malha("Borda%d_%d_%d" % (i, j, eixo), "Box", FAIXA, [cx, 0.021 + 0.001 * eixo, cz],
-                                      [w + 0.5, 0.002, d + 0.5], sombra=False))
+            # The pavement with its corners cut, and round it the white edge line, in
+            # strips: along each side of the block, and along the two edges of each cut
+            # corner. Whole white slabs under the pavement would cost the depth test at
+            # every pixel of the block that hides them. On the lines, the pavement: a
+            # middle slab and a strip each side of it, which do not overlap: two slabs
+            # crossed at the same height would shade their common square twice (its
+            # second drawing passes the depth test where it equals the first's).
+            aro, meio, canto = 0.25, lado / 2 - ESQUINA, ESQUINA + 0.25
+            for eixo in range(2):
+                y = 0.021 + 0.001 * eixo
+                def borda(k, u, v, su, sv):
+                    # (u, v) along (x, z) for the first axis, along (z, x) for the second.
+                    x, z, sx, sz = (u, v, su, sv) if eixo == 0 else (v, u, sv, su)
+                    return malha("Borda%d_%d_%d_%d" % (i, j, eixo, k), "Box", FAIXA, [cx + x, y, cz + z],
+                                 [sx, 0.002, sz], sombra=False)
+                for k, s in enumerate((-1, 1)):
+                    calcadas += [borda(k, 0, s * (lado + aro) / 2, 2 * meio, aro),
+                                 borda(2 + k, s * (meio + aro / 2), (lado + 2 * aro - canto) / 2, aro, canto),
+                                 borda(4 + k, s * (meio + aro / 2), -(lado + 2 * aro - canto) / 2, aro, canto)]
             lados = ((cx, lado - 2 * ESQUINA), (cx - (lado - ESQUINA) / 2, ESQUINA), (cx + (lado - ESQUINA) / 2, ESQUINA))
             for parte, (x, w) in enumerate(lados):
                 d = lado if parte == 0 else lado - 2 * ESQUINA
