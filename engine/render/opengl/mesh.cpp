@@ -24,7 +24,8 @@ constexpr Vec4 tail_lamp{0.62f, 0.04f, 0.04f, 0.0f};
 
 Vertex vtx(Vec3 p, Vec3 n, Vec2 uv, Vec4 c = paint) { return {p, n, uv, c}; }
 
-void add_box(Mesh& m, Vec3 lo, Vec3 hi, Vec4 color)
+// The faces of the box from lo to hi whose normals `only` allows (any, if zero).
+void add_box(Mesh& m, Vec3 lo, Vec3 hi, Vec4 color, Vec3 only = Vec3(0.0f))
 {
     const Vec3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
     // Each face: its normal and two axes spanning it.
@@ -33,6 +34,8 @@ void add_box(Mesh& m, Vec3 lo, Vec3 hi, Vec4 color)
                               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
     for (auto& f : faces) {
         const Vec3 n = f[0], u = f[1], v = f[2];
+        if (only != Vec3(0.0f) && n != only)
+            continue;
         auto corner = [&](float a, float b) {
             return vtx(c + h * (n + u * a + v * b), n, {a * 0.5f + 0.5f, b * 0.5f + 0.5f}, color);
         };
@@ -185,16 +188,19 @@ Mesh make_wheel()
     return m;
 }
 
-Mesh make_distant_wheel()
+Mesh make_distant_wheel(int segments)
 {
     Mesh m;
     lathe(m, {{-0.45f, 0.0f, rim}, {-0.45f, 0.32f, tyre}, {-0.5f, 0.5f, tyre}, {0.5f, 0.5f, tyre},
               {0.45f, 0.32f, rim}, {0.45f, 0.0f, rim}},
-          0, 8, false);
+          0, segments, false);
     return m;
 }
 
-Mesh make_car_body()
+// The car body; `distant`: without the pillars and with only the outer face of each
+// bumper, lamp and grille, whose other faces and the pillars are under a pixel across
+// at the sizes it is drawn.
+Mesh make_car_body(bool distant = false)
 {
     Mesh m;
     // The lower body seen from its left side: (z, y), rear to front along the bottom.
@@ -204,6 +210,20 @@ Mesh make_car_body()
     // The cabin, a little narrower: windscreen, roof, rear window; the sides are windows.
     const std::vector<Vec2> cabin{{0.14f, 0.05f}, {-0.04f, 0.5f}, {-0.3f, 0.5f}, {-0.4f, 0.06f}};
     prism(m, cabin, -0.44f, 0.44f, glass, {&glass, &paint, &glass, nullptr});
+    // Bumpers, lamps and a grille, just proud of the body.
+    const float e = 0.004f;
+    const Vec3 front = distant ? Vec3(0, 0, 1) : Vec3(0.0f), back = -front, left = distant ? Vec3(-1, 0, 0) : Vec3(0.0f);
+    add_box(m, {-0.5f - e, -0.5f, 0.46f}, {0.5f + e, -0.36f, 0.5f + e}, trim, front);
+    add_box(m, {-0.5f - e, -0.5f, -0.5f - e}, {0.5f + e, -0.36f, -0.46f}, trim, back);
+    add_box(m, {-0.2f, -0.3f, 0.49f}, {0.2f, -0.14f, 0.5f + e}, trim, front);
+    for (float s : {-1.0f, 1.0f}) {
+        add_box(m, {s > 0 ? 0.27f : -0.46f, -0.26f, 0.49f}, {s > 0 ? 0.46f : -0.27f, -0.13f, 0.5f + e}, headlamp, front);
+        add_box(m, {s > 0 ? 0.3f : -0.47f, -0.2f, -0.5f - e}, {s > 0 ? 0.47f : -0.3f, -0.08f, -0.49f}, tail_lamp, back);
+        const float x = s * (0.5f + e);
+        add_box(m, {s > 0 ? 0.49f : x, -0.5f, -0.46f}, {s > 0 ? x : -0.49f, -0.42f, 0.46f}, trim, left * -s);
+    }
+    if (distant)
+        return m;
     // Pillars between the windscreen and the side windows, and along the roof.
     for (float x : {-0.445f, 0.445f}) {
         const Vec3 n(x < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f);
@@ -212,17 +232,6 @@ Mesh make_car_body()
         m.add_quad(v(-0.04f, 0.5f), v(-0.07f, 0.44f), v(-0.27f, 0.44f), v(-0.3f, 0.5f), n);
         m.add_quad(v(-0.3f, 0.5f), v(-0.27f, 0.44f), v(-0.36f, 0.06f), v(-0.4f, 0.06f), n);
         m.add_quad(v(-0.16f, 0.44f), v(-0.19f, 0.44f), v(-0.19f, 0.06f), v(-0.16f, 0.06f), n);
-    }
-    // Bumpers, lamps and a grille, just proud of the body.
-    const float e = 0.004f;
-    add_box(m, {-0.5f - e, -0.5f, 0.46f}, {0.5f + e, -0.36f, 0.5f + e}, trim);
-    add_box(m, {-0.5f - e, -0.5f, -0.5f - e}, {0.5f + e, -0.36f, -0.46f}, trim);
-    add_box(m, {-0.2f, -0.3f, 0.49f}, {0.2f, -0.14f, 0.5f + e}, trim);
-    for (float s : {-1.0f, 1.0f}) {
-        add_box(m, {s > 0 ? 0.27f : -0.46f, -0.26f, 0.49f}, {s > 0 ? 0.46f : -0.27f, -0.13f, 0.5f + e}, headlamp);
-        add_box(m, {s > 0 ? 0.3f : -0.47f, -0.2f, -0.5f - e}, {s > 0 ? 0.47f : -0.3f, -0.08f, -0.49f}, tail_lamp);
-        const float x = s * (0.5f + e);
-        add_box(m, {s > 0 ? 0.49f : x, -0.5f, -0.46f}, {s > 0 ? x : -0.49f, -0.42f, 0.46f}, trim);
     }
     return m;
 }
@@ -292,7 +301,10 @@ const Mesh& Mesh::builtin(Shape shape)
         plainer(sphere, make_sphere(10, 6), 10.0f);
         plainer(all[static_cast<std::size_t>(Shape::Sphere)], std::move(sphere), 40.0f);
         plainer(all[static_cast<std::size_t>(Shape::Cylinder)], make_cylinder(10), 10.0f);
-        plainer(all[static_cast<std::size_t>(Shape::Wheel)], make_distant_wheel(), 10.0f);
+        Mesh wheel = make_distant_wheel(8);
+        plainer(wheel, make_distant_wheel(6), 6.0f);
+        plainer(all[static_cast<std::size_t>(Shape::Wheel)], std::move(wheel), 10.0f);
+        plainer(all[static_cast<std::size_t>(Shape::CarBody)], make_car_body(true), 14.0f);
         for (Mesh& m : all)
             m.finish();
         return all;

@@ -177,6 +177,38 @@ TEST_F(SceneRender, MergedFloorDrawsTheSamePicture)
     EXPECT_EQ(differing_pixels(drawn, render()), 0) << "thawed, it draws as before";
 }
 
+// Where a mesh is small enough on screen for its plainer version, the two look alike:
+// seen from the front, the side and above, at just over that size, they differ at
+// most in about a pixel along the outline.
+TEST_F(SceneRender, PlainerVersionsLookLikeTheirMeshesWhereTheyTakeOver)
+{
+    const int w = 320, h = 180;
+    const float pixels_per_unit = static_cast<float>(h) * 0.5f / std::tan(glm::radians(30.0f));
+    GameObject& cam = camera_looking({0, 0, -10}, {0, 0, 0});
+    GameObject& o = shape("Forma", Mesh::Shape::Box, {0, 0, 0}, {1, 1, 1}, red);
+    MeshFilter& filter = *o.get_component<MeshFilter>();
+    for (const Mesh::Shape s : {Mesh::Shape::Sphere, Mesh::Shape::Cylinder, Mesh::Shape::Wheel, Mesh::Shape::CarBody}) {
+        std::shared_ptr<const Mesh> mesh; // none: the shape itself
+        for (const Mesh* m = &Mesh::builtin(s); m->distant; mesh = m->distant, m = mesh.get()) {
+            const float radius = glm::length(m->bounds_max - m->bounds_min) * 0.5f;
+            const float distance = radius * pixels_per_unit / (m->distant_below * 1.05f);
+            for (const Vec3 from : {Vec3(0.3f, 0.4f, 1.0f), Vec3(-1.0f, 0.3f, 0.2f), Vec3(0.2f, 1.0f, 0.3f)}) {
+                const Vec3 eye = glm::normalize(from) * distance;
+                cam.transform.set_local_position(eye);
+                cam.transform.set_local_rotation(look_rotation(-eye, std::abs(from.y) > 0.9f ? world_forward : world_up));
+                filter.mesh = s;
+                filter.custom = mesh;
+                const Picture full = render(w, h);
+                filter.custom = m->distant;
+                const Picture plainer = render(w, h);
+                const float outline = 2.0f * 3.14159f * m->distant_below * 1.05f;
+                EXPECT_LE(differing_pixels(full, plainer), outline)
+                    << static_cast<int>(s) << " at " << m->distant_below << " pixels, from " << from.x << ", " << from.y << ", " << from.z;
+            }
+        }
+    }
+}
+
 // A renderer's own material instance colours that renderer only; the shared one, all.
 TEST_F(SceneRender, OwnMaterialColoursOneRendererAndTheSharedOneColoursAll)
 {
