@@ -19,6 +19,8 @@
 // The timed frames run in timed_frames() and the floor in floor_frames(), so that a
 // profiler's inclusive costs of the two give the same split.
 //
+// Below, the physics steps' time split into their parts, also of the fastest round.
+//
 // The peak memory is the process's peak resident set (getrusage), the town and the
 // cars included.
 #include "bench/town/town_traffic.h"
@@ -140,14 +142,21 @@ int run(int cars, int threads, const char* dump)
         world.frame(frame_seconds);
 
     double frame_total = 1e9, physics_step = 0.0;
+    av::PhysicsWorld::Stats::StepTimes parts;
     for (int round = 0; round < rounds; ++round) {
         timer.seconds = 0.0;
+        const auto before = physics.stats().step_times;
         const auto t0 = Clock::now();
         timed_frames(world, round_frames);
         const double total = std::chrono::duration<double>(Clock::now() - t0).count() / round_frames;
         if (total < frame_total) {
             frame_total = total;
             physics_step = timer.seconds / round_frames;
+            const auto after = physics.stats().step_times;
+            parts = {after.sync_bodies - before.sync_bodies, after.sync_rest - before.sync_rest,
+                     after.park - before.park,           after.step - before.step,
+                     after.merge - before.merge,         after.events - before.events,
+                     after.dispatch - before.dispatch};
         }
     }
     if (dump)
@@ -173,6 +182,11 @@ int run(int cars, int threads, const char* dump)
                 cars, threads, frame_total * 1e3, us(frame_total), us(components), us(physics_step), us(floor),
                 static_cast<double>(rays) / round_frames / cars, frame_total / floor, components / floor,
                 100 * moving / cars, peak_rss_kb() / 1024);
+    const auto part = [&](double s) { return s / round_frames * 1e6 / cars; };
+    std::printf("  physics us/car: sync bodies %.3f, sync rest %.3f, park %.3f, step and overlaps %.3f, merge %.3f, "
+                "events %.3f, dispatch %.3f\n",
+                part(parts.sync_bodies), part(parts.sync_rest), part(parts.park), part(parts.step), part(parts.merge),
+                part(parts.events), part(parts.dispatch));
     return 0;
 }
 

@@ -196,13 +196,12 @@ void PhysicsWorld::Impl::parked_overlaps(const std::function<void()>& alongside)
         for (std::size_t i = r * run, end = std::min(parked.size(), i + run); i < end; ++i) {
             const ParkedBody& p = parked[i];
             trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
-                ColliderRecord* trigger = e.collider;
-                if (!(p.joined < trigger->joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
+                if (!(p.joined < e.joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
                     return;
-                if (p.serial < trigger->serial)
-                    out.push_back({p.serial, trigger->serial, p.solid, trigger});
+                if (p.serial < e.serial)
+                    out.push_back({p.serial, e.serial, p.solid, e.collider});
                 else
-                    out.push_back({trigger->serial, p.serial, trigger, p.solid});
+                    out.push_back({e.serial, p.serial, e.collider, p.solid});
             });
         }
         std::sort(out.begin(), out.end());

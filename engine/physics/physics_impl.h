@@ -37,6 +37,8 @@
 
 namespace av::detail {
 
+class PartClock; // times the parts of a step (see physics_step.cpp)
+
 inline btVector3 to_bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 to_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -328,6 +330,8 @@ struct PhysicsWorld::Impl {
     std::size_t parked_runs = 0;
     detail::SortedMerge<detail::TriggerPair> overlap_merge;
     std::uint64_t stepped = 0; // Bullet steps taken
+    using StepTimes = PhysicsWorld::Stats::StepTimes;
+    StepTimes step_times;
     // Bullet orders the two sides of a pair by when they joined its broadphase; the
     // same count, kept here, still says it for a body that joins late or never.
     std::uint64_t next_joined = 1;
@@ -404,7 +408,7 @@ struct PhysicsWorld::Impl {
 
     // --- the step (physics_step.cpp) ---
     void step(float dt);
-    void sync_scene();
+    void sync_scene(detail::PartClock& clock);
     void sync_bodies();
     enum class BodySync { Unmoved, Moved, Later };
     BodySync sync_body(detail::BodyRecord& b, bool alone);
@@ -412,7 +416,7 @@ struct PhysicsWorld::Impl {
     void sync_collider(detail::ColliderRecord& c);
     void list_free_bodies();
     void write_back();
-    void collect_events();
+    void collect_events(detail::PartClock& clock);
     void collect_collision(const detail::ContactNow& now);
 
     // --- events (physics_events.cpp) ---

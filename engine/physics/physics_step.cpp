@@ -3,6 +3,7 @@
 #include "engine/physics/physics_impl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -52,11 +53,27 @@ Vec3 velocity_of(const Party& p)
 }
 }
 
+// Adds the time since the last lap to one of the step's parts.
+class detail::PartClock {
+public:
+    void lap(double& part)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        part += std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
 void PhysicsWorld::Impl::step(float dt)
 {
+    PartClock clock;
+    StepTimes& t = step_times;
     step_delta = dt;
     partners.clear();
-    sync_scene();
+    sync_scene(clock);
     place_parked();
 
     // Trigger overlaps are found afresh each step from the shapes, not carried over
@@ -67,6 +84,7 @@ void PhysicsWorld::Impl::step(float dt)
             m->clearManifold();
     }
     list_free_bodies();
+    clock.lap(t.park);
 
     // Exactly one step of dt: no substeps, no interpolation. The parked bodies'
     // overlaps are found on the other threads meanwhile, and the moving objects are
@@ -76,13 +94,16 @@ void PhysicsWorld::Impl::step(float dt)
         dynamics.stepSimulation(dt, 0, dt);
         build_ray_movers();
     });
+    clock.lap(t.step);
 
     write_back();
-    collect_events();
+    collect_events(clock);
+    clock.lap(t.events);
     dispatch();
+    clock.lap(t.dispatch);
 }
 
-void PhysicsWorld::Impl::sync_scene()
+void PhysicsWorld::Impl::sync_scene(PartClock& clock)
 {
     synced = 0;
     // What was refused for a pose that was not finite tries again.
@@ -91,7 +112,9 @@ void PhysicsWorld::Impl::sync_scene()
     unposed.clear();
     bodies_dirty |= std::exchange(bodies_unposed, false);
     flush();
+    clock.lap(step_times.sync_rest);
     sync_bodies();
+    clock.lap(step_times.sync_bodies);
     // The colliders that may have moved or changed: the bodies' own that sync_bodies
     // did not find unchanged, the static ones whose objects the world lists as moved
     // and those whose setters were called. A static collider that nothing moved is
@@ -132,6 +155,7 @@ void PhysicsWorld::Impl::sync_scene()
         }
         flush();
     }
+    clock.lap(step_times.sync_rest);
 }
 
 // The bodies' moves, shared out over the world's threads in runs of body_run
@@ -334,7 +358,7 @@ void PhysicsWorld::Impl::write_back()
         }
 }
 
-void PhysicsWorld::Impl::collect_events()
+void PhysicsWorld::Impl::collect_events(PartClock& clock)
 {
     // Bullet's overlaps of single boxes came straight from the pairs; the rest from
     // manifolds.
@@ -381,7 +405,9 @@ void PhysicsWorld::Impl::collect_events()
     bullet_now.erase(std::unique(bullet_now.begin(), bullet_now.end(),
                                  [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
                      bullet_now.end());
+    clock.lap(step_times.events);
     overlap_merge.merge(*world, overlap_lists, 1 + parked_runs, trigger_now);
+    clock.lap(step_times.merge);
     entered.clear();
     auto make_event = [&](const TriggerPair& p, bool enter) {
         const bool a_first = p.a->trigger || !p.b->trigger;

@@ -97,6 +97,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const
     s.contacts = m->contacts.size();
     s.synced_last_step = m->synced;
     s.parked = m->parked.size();
+    s.step_times = m->step_times;
     return s;
 }
 

@@ -65,6 +65,16 @@ public:
         std::size_t contacts = 0;        // party pairs in collision now
         std::size_t synced_last_step = 0; // bodies and colliders whose moves reached Bullet
         std::size_t parked = 0;           // kinematic bodies kept out of Bullet's step
+        // Seconds spent in the fixed steps so far, part by part, in the order they run.
+        struct StepTimes {
+            double sync_bodies = 0; // the bodies' moves (over the threads)
+            double sync_rest = 0;   // the colliders' moves, joins and leaves
+            double park = 0;        // bodies parked and unparked, the free bodies listed
+            double step = 0;        // Bullet's step beside the parked bodies' overlaps
+            double merge = 0;       // the overlaps merged into one list
+            double events = 0;      // write-back, trigger and collision events found
+            double dispatch = 0;    // the events delivered
+        } step_times;
     };
     Stats stats() const;
 

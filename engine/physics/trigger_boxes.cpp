@@ -29,6 +29,8 @@ void TriggerBoxes::insert(ColliderRecord& c)
     e.min = proxy->m_aabbMin;
     e.max = proxy->m_aabbMax;
     e.collider = &c;
+    e.serial = c.serial;
+    e.joined = c.joined;
     c.trigger_box = static_cast<std::uint32_t>(m_entries.size());
     m_entries.push_back(e);
     if (m_built)

@@ -26,6 +26,9 @@ public:
         SideBox box;
         btVector3 min, max;   // the broadphase's bounds of the collider
         ColliderRecord* collider;
+        // What the overlaps weigh of the collider's record, fixed while it is here (a
+        // move takes it out and in again): read for every body near it at every step.
+        std::uint64_t serial, joined;
         int x0, z0, x1, z1;  // its cells; none for a wide one
     };
 
