@@ -353,10 +353,9 @@ struct PhysicsWorld::Impl {
         std::size_t synced = 0;
         std::vector<std::pair<detail::BodyRecord*, bool>> later; // the body, whether it is still to sync
         std::vector<detail::ColliderRecord*> due;
-        std::vector<detail::BodyRecord*> free; // see list_free_bodies
     };
     std::vector<BodyRun> body_runs;
-    std::size_t free_runs = 0;
+    std::vector<detail::BodyRecord*> free_bodies; // see list_free_bodies
     bool bodies_dirty = false;
     std::uint64_t next_serial = 1;
     float step_delta = 0.02f;

@@ -325,37 +325,33 @@ void PhysicsWorld::Impl::sync_collider(ColliderRecord& c)
     }
 }
 
-// The free bodies in Bullet, each run's in the bodies' order, listed for write_back
-// with their velocities before the step (which the collisions it starts report).
-// Shared out in the sync's runs: of a town's bodies, most are cars out of Bullet.
+// The free bodies in Bullet, in the bodies' order, listed for write_back with their
+// velocities before the step (which the collisions it starts report). Each is a
+// partner, listed by the sync or as it was built since, so the partners (few in a
+// town, whose bodies are mostly cars out of Bullet) are looked at, not every body.
 void PhysicsWorld::Impl::list_free_bodies()
 {
-    const std::size_t runs = (bodies.size() + body_run - 1) / body_run;
-    if (body_runs.size() < runs)
-        body_runs.resize(runs);
-    free_runs = runs;
-    world->share_out(runs, [&](std::size_t r) {
-        std::vector<BodyRecord*>& free = body_runs[r].free;
-        free.clear();
-        for (std::size_t i = r * body_run, end = std::min(bodies.size(), i + body_run); i < end; ++i)
-            if (BodyRecord& b = *bodies[i]; b.in_world && !b.kinematic) {
-                b.velocity_before = b.body->getLinearVelocity();
-                free.push_back(&b);
-            }
-    });
+    free_bodies.clear();
+    for (BodyRecord* b : partners)
+        if (b->in_world && !b->kinematic)
+            free_bodies.push_back(b);
+    // A body built again in the sync is listed twice, after the others.
+    std::sort(free_bodies.begin(), free_bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; });
+    free_bodies.erase(std::unique(free_bodies.begin(), free_bodies.end()), free_bodies.end());
+    for (BodyRecord* b : free_bodies)
+        b->velocity_before = b->body->getLinearVelocity();
 }
 
 void PhysicsWorld::Impl::write_back()
 {
-    for (std::size_t r = 0; r < free_runs; ++r)
-        for (BodyRecord* b : body_runs[r].free) {
-            const btTransform& pose = b->body->getWorldTransform();
-            GameObject& o = b->rigidbody->game_object();
-            o.transform.set_position_and_rotation(to_vec(pose.getOrigin()), to_quat(pose.getRotation()));
-            b->stamp = o.transform.world_stamp();
-            for (ColliderRecord* t : b->triggers)
-                t->object->setWorldTransform(pose * t->local);
-        }
+    for (BodyRecord* b : free_bodies) {
+        const btTransform& pose = b->body->getWorldTransform();
+        GameObject& o = b->rigidbody->game_object();
+        o.transform.set_position_and_rotation(to_vec(pose.getOrigin()), to_quat(pose.getRotation()));
+        b->stamp = o.transform.world_stamp();
+        for (ColliderRecord* t : b->triggers)
+            t->object->setWorldTransform(pose * t->local);
+    }
 }
 
 void PhysicsWorld::Impl::collect_events(PartClock& clock)
