@@ -32,8 +32,11 @@ template <class Done> bool wait_awake(Done&& done)
 
 WorkerPool::WorkerPool(int threads)
 {
-    for (int i = 1; i < threads; ++i)
+    for (int i = 1; i < threads; ++i) {
         m_workers.push_back(std::make_unique<Worker>());
+        m_workers.back()->block = static_cast<std::size_t>(i);
+    }
+    m_blocks = std::make_unique<Block[]>(m_workers.size() + 1);
     for (auto& w : m_workers)
         w->thread = std::thread([this, &w = *w] { serve(w); });
 }
@@ -56,7 +59,9 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     // The asking thread takes a grain itself, unless it is busy with its own work first.
     const std::size_t others = alongside ? grains : grains > 0 ? grains - 1 : 0;
     const int helpers = static_cast<int>(std::min(m_workers.size(), others));
-    if (helpers == 0) {
+    // A block's ends take 32 bits each; a loop longer than that (none in a game) is
+    // a plain loop.
+    if (helpers == 0 || count > 0xffffffff) {
         if (alongside)
             alongside();
         for (std::size_t i = 0; i < count; ++i)
@@ -65,15 +70,18 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     }
     // The loop's fields reach the workers with their seats.
     m_work = &work;
-    m_count = count;
-    m_run = std::clamp<std::size_t>(count / (runs_a_thread * static_cast<std::size_t>(helpers + 1)), 1, longest_run);
-    m_next.store(0, std::memory_order_relaxed);
+    m_parts = static_cast<std::size_t>(helpers) + 1;
+    m_run = std::clamp<std::size_t>(count / (runs_a_thread * m_parts), 1, longest_run);
+    for (std::size_t p = 0; p < m_parts; ++p) {
+        const std::uint64_t begin = count * p / m_parts, end = count * (p + 1) / m_parts;
+        m_blocks[p].left.store(begin | end << 32, std::memory_order_relaxed);
+    }
     m_busy.store(helpers, std::memory_order_relaxed);
     for (int i = 0; i < helpers; ++i)
         give(*m_workers[static_cast<std::size_t>(i)]);
     if (alongside)
         alongside();
-    take_items();
+    take_items(0);
     for (int i = 0; i < helpers; ++i)
         if (m_workers[static_cast<std::size_t>(i)]->seat.exchange(false, std::memory_order_acq_rel))
             m_busy.fetch_sub(1, std::memory_order_relaxed);
@@ -95,14 +103,35 @@ void WorkerPool::give(Worker& w)
     w.wake.notify_one();
 }
 
-void WorkerPool::take_items()
+// A run of a block's items, from its front (its owner's) or its back (another's);
+// false once the block has none left.
+bool WorkerPool::take_run(Block& b, bool front, std::size_t& begin, std::size_t& end) const
 {
+    std::uint64_t left = b.left.load(std::memory_order_relaxed);
     for (;;) {
-        const std::size_t begin = m_next.fetch_add(m_run, std::memory_order_relaxed);
-        if (begin >= m_count)
-            return;
-        for (std::size_t i = begin, end = std::min(begin + m_run, m_count); i < end; ++i)
-            (*m_work)(i);
+        const std::uint64_t first = left & 0xffffffff, last = left >> 32;
+        if (first >= last)
+            return false;
+        const std::uint64_t n = std::min<std::uint64_t>(m_run, last - first);
+        const std::uint64_t rest = front ? (first + n) | last << 32 : first | (last - n) << 32;
+        if (b.left.compare_exchange_weak(left, rest, std::memory_order_relaxed)) {
+            begin = front ? first : last - n;
+            end = begin + n;
+            return true;
+        }
+    }
+}
+
+// The thread's own block, then what is left of the others', each from the block
+// after its own on. No block gains items during a loop, so one pass over them
+// finds every item handed out.
+void WorkerPool::take_items(std::size_t own_block)
+{
+    for (std::size_t k = 0; k < m_parts; ++k) {
+        Block& b = m_blocks[(own_block + k) % m_parts];
+        for (std::size_t begin = 0, end = 0; take_run(b, k == 0, begin, end);)
+            for (std::size_t i = begin; i < end; ++i)
+                (*m_work)(i);
     }
 }
 
@@ -122,7 +151,7 @@ void WorkerPool::serve(Worker& w)
             return;
         if (!worked)
             continue;
-        take_items();
+        take_items(w.block);
         if (m_busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard lock(m_mutex);
             m_done.notify_one();

@@ -1,9 +1,13 @@
 #pragma once
 // A fixed set of threads that share out the items of a loop. The thread that asks
 // works on the items too, so a pool of one thread is a plain loop and starts no
-// thread at all. Items are handed out in small runs from a shared counter: which
-// thread does which item varies from run to run, so the work on an item must not
-// depend on the others; whoever asked puts the results together in item order.
+// thread at all. Each thread of a loop has a block of the items, the same share of
+// every loop, which it takes from the front in small runs; one that is done with
+// its own takes runs from the backs of the others' blocks. A frame's loops over
+// the same cars then mostly give each car to the same thread, whose caches still
+// hold what the loop before left of it, while uneven work is still shared out.
+// Which thread does which item varies from run to run, so the work on an item must
+// not depend on the others; whoever asked puts the results together in item order.
 //
 // A frame asks for several loops in a row, a few hundred microseconds apart: a
 // worker that finished one waits for the next awake for a while before it sleeps,
@@ -18,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,16 +55,24 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::atomic<bool> seat{false}; // given a seat on the current loop, not yet taken
+        std::size_t block = 0;         // its block of a loop's items
+    };
+    // The items of a block not handed out yet: the first in the low half, the end in
+    // the high half, changed together so that its owner and a thread taking from its
+    // back never both take an item.
+    struct alignas(64) Block {
+        std::atomic<std::uint64_t> left{0};
     };
     void serve(Worker& w);
     void give(Worker& w);
-    void take_items();
+    void take_items(std::size_t own_block);
+    bool take_run(Block& b, bool front, std::size_t& begin, std::size_t& end) const;
 
     std::vector<std::unique_ptr<Worker>> m_workers;
     const std::function<void(std::size_t)>* m_work = nullptr;
-    std::size_t m_count = 0;
     std::size_t m_run = 1; // items taken at a time
-    std::atomic<std::size_t> m_next{0};
+    std::unique_ptr<Block[]> m_blocks; // the asker's first, then each worker's
+    std::size_t m_parts = 1;           // blocks of the current loop
     std::atomic<int> m_busy{0}; // seats of the current loop not yet given up
     std::mutex m_mutex;         // for m_done
     std::condition_variable m_done;
