@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace av {
 
@@ -27,6 +28,56 @@ float outside(float x, float y, float half_width, float half_height, float radiu
 }
 
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp01(v) * 255.0f + 0.5f); }
+
+// The largest rectangle round the picture's middle whose rows above `middle` are all
+// the colour of the middle column's pixel just above it, and the rows from it on that
+// of the pixel on it: from the middle out along the middle column and row, then
+// narrowed until every pixel is its half's colour.
+void find_plain_middle(UiBoxPicture& p, int middle)
+{
+    const auto pixel = [&](int column, int row) {
+        std::uint32_t v;
+        std::memcpy(&v, &p.bgra[(static_cast<std::size_t>(row) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(column)) * 4], 4);
+        return v;
+    };
+    const int centre = p.width / 2;
+    if (middle < 1 || middle >= p.height)
+        return;
+    const std::uint32_t upper = pixel(centre, middle - 1), lower = pixel(centre, middle);
+    int y0 = middle - 1, y1 = middle + 1;
+    while (y0 > 0 && pixel(centre, y0 - 1) == upper)
+        --y0;
+    while (y1 < p.height && pixel(centre, y1) == lower)
+        ++y1;
+    int x0 = centre, x1 = centre + 1;
+    while (x0 > 0 && pixel(x0 - 1, middle - 1) == upper && pixel(x0 - 1, middle) == lower)
+        --x0;
+    while (x1 < p.width && pixel(x1, middle - 1) == upper && pixel(x1, middle) == lower)
+        ++x1;
+    const auto plain = [&] {
+        for (int row = y0; row < y1; ++row)
+            for (int column = x0; column < x1; ++column)
+                if (pixel(column, row) != (row < middle ? upper : lower))
+                    return false;
+        return true;
+    };
+    while (x0 < x1 && y0 < middle && middle < y1 && !plain()) {
+        ++x0, --x1;
+        ++y0, --y1;
+    }
+    if (x0 >= x1 || y0 >= middle || middle >= y1)
+        return;
+    const auto as_colour = [](std::uint32_t bgra) { // blue in the lowest byte, to red in the lowest
+        return (bgra & 0xFF00FF00u) | ((bgra & 0xFFu) << 16) | ((bgra >> 16) & 0xFFu);
+    };
+    p.inner_x0 = x0;
+    p.inner_x1 = x1;
+    p.inner_y0 = y0;
+    p.inner_middle = middle;
+    p.inner_y1 = y1;
+    p.inner_upper = as_colour(upper);
+    p.inner_lower = as_colour(lower);
+}
 
 }
 
@@ -79,6 +130,8 @@ UiBoxPicture paint_box(const UiBoxStyle& b)
             out[3] = to_byte(alpha);
         }
     }
+    // The face changes colour at the first row whose pixels' centres lie below its middle.
+    find_plain_middle(picture, static_cast<int>(std::ceil(centre_y - 0.5f)) - picture.y);
     return picture;
 }
 

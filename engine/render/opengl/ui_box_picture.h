@@ -25,9 +25,16 @@ struct UiBoxStyle {
 
 // The pixels from (x, y) on, `width` by `height` of them, that the box touches, in
 // rows from the top, each pixel blue, green, red, alpha (not multiplied by alpha).
+// Its middle is plain, one colour above the face's middle and one below: the
+// rectangle from column `inner_x0` to `inner_x1` and row `inner_y0` to `inner_y1`
+// (from the picture's corner, the last ones not in it; none if they are equal) is
+// `inner_upper` above row `inner_middle` and `inner_lower` from it on, so that it can
+// be drawn as plain rectangles, cheaper than from a texture.
 struct UiBoxPicture {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
+    int inner_x0 = 0, inner_y0 = 0, inner_middle = 0, inner_x1 = 0, inner_y1 = 0;
+    std::uint32_t inner_upper = 0, inner_lower = 0; // as the box's colours
 };
 
 // Where the box's picture lies, its pixels left out.

@@ -231,34 +231,35 @@ struct LineVertex {
 class BoxPictures {
 public:
     struct Place {
-        int x = 0, y = 0;
+        int x = 0, y = 0;    // on the texture
+        UiBoxPicture picture; // its plain middle; its pixels are not kept
     };
 
     int size() const { return m_size; }
 
-    // Where a picture of `width` by `height` is kept, or would go; false if the
-    // texture is full (or too small for it).
-    bool find(const std::string& key, int width, int height, Place& place, bool& is_new)
+    // Where a picture of `width` by `height` is kept, or would go (then `is_new`);
+    // none if the texture is full (or too small for it).
+    Place* find(const std::string& key, int width, int height, bool& is_new)
     {
         if (const auto it = m_places.find(key); it != m_places.end()) {
-            place = it->second;
             is_new = false;
-            return true;
+            return &it->second;
         }
         if (width > m_size || height > m_size)
-            return false;
+            return nullptr;
         if (m_row_x + width > m_size) {
             m_row_y += m_row_height;
             m_row_x = m_row_height = 0;
         }
         if (m_row_y + height > m_size)
-            return false;
-        place = {m_row_x, m_row_y};
+            return nullptr;
+        Place& place = m_places[key];
+        place.x = m_row_x;
+        place.y = m_row_y;
         m_row_x += width;
         m_row_height = std::max(m_row_height, height);
-        m_places.emplace(key, place);
         is_new = true;
-        return true;
+        return &place;
     }
 
     // Forgets every picture, the texture as large as `size` at least.
@@ -615,10 +616,15 @@ struct UiPainter::Impl {
         UiBoxPicture place = box_place(style);
         const ImVec2 lo(static_cast<float>(place.x), static_cast<float>(place.y));
         const ImVec2 hi(lo.x + static_cast<float>(place.width), lo.y + static_cast<float>(place.height));
+        // Its edges from the picture, above, below, left and right of its plain middle,
+        // and the middle's halves plain: their corners are set once the picture is placed.
         const unsigned first = static_cast<unsigned>(quads.size()) / 4;
-        add_quad(lo, hi, ImVec2(0, 0), ImVec2(0, 0), IM_COL32_WHITE);
+        for (int i = 0; i < 6; ++i)
+            add_quad(lo, lo, ImVec2(0, 0), ImVec2(0, 0), IM_COL32_WHITE);
         painted_boxes.push_back({first, style, std::move(place)});
-        add_run(Kind::boxes, list->_CmdHeader.ClipRect, 0, first, 1, {lo.x, lo.y, hi.x, hi.y});
+        const ImVec4 clip = list->_CmdHeader.ClipRect;
+        add_run(Kind::boxes, clip, 0, first, 4, {lo.x, lo.y, hi.x, hi.y});
+        add_run(Kind::fills, clip, 0, first + 4, 2, {lo.x, lo.y, hi.x, hi.y});
     }
 
     // What a box's picture depends on: its style with its place cut to within a pixel.
@@ -642,9 +648,9 @@ struct UiPainter::Impl {
         for (bool again = true; again;) {
             again = false;
             for (PaintedBox& box : painted_boxes) {
-                BoxPictures::Place at;
                 bool is_new = false;
-                if (!box_pictures.find(key_of(box.style), box.picture.width, box.picture.height, at, is_new)) {
+                BoxPictures::Place* at = box_pictures.find(key_of(box.style), box.picture.width, box.picture.height, is_new);
+                if (!at) {
                     // Emptied for this frame already, it is too small for the frame's boxes.
                     const int size = box_pictures.size();
                     box_pictures.clear(std::max({box.picture.width, box.picture.height, emptied ? 2 * size : 0}));
@@ -654,22 +660,53 @@ struct UiPainter::Impl {
                     break;
                 }
                 if (is_new) {
-                    const UiBoxPicture picture = paint_box(box.style);
+                    at->picture = paint_box(box.style);
+                    const UiBoxPicture& picture = at->picture;
                     glBindTexture(GL_TEXTURE_2D, box_texture);
                     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, picture.width, picture.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, picture.width, picture.height, GL_BGRA, GL_UNSIGNED_BYTE,
                                     picture.bgra.data());
+                    at->picture.bgra = {};
                 }
-                const float texel = 1.0f / static_cast<float>(box_pictures.size());
-                const ImVec2 uv_lo(static_cast<float>(at.x) * texel, static_cast<float>(at.y) * texel);
-                const ImVec2 uv_hi(static_cast<float>(at.x + box.picture.width) * texel,
-                                   static_cast<float>(at.y + box.picture.height) * texel);
-                ImDrawVert* corner = &quads[4 * box.quad];
-                corner[0].uv = uv_lo;
-                corner[1].uv = ImVec2(uv_hi.x, uv_lo.y);
-                corner[2].uv = uv_hi;
-                corner[3].uv = ImVec2(uv_lo.x, uv_hi.y);
+                set_box_quads(box, *at);
             }
+        }
+    }
+
+    // Sets the corners of a box's rectangles: from its picture on the texture the rows
+    // above and below its plain middle and the columns left and right of it, and the
+    // middle's two halves plain.
+    void set_box_quads(const PaintedBox& box, const BoxPictures::Place& at)
+    {
+        const UiBoxPicture& p = at.picture;
+        const float texel = 1.0f / static_cast<float>(box_pictures.size());
+        const auto piece = [&](unsigned quad, int x0, int y0, int x1, int y1) {
+            ImDrawVert* corner = &quads[4 * quad];
+            const ImVec2 lo(static_cast<float>(box.picture.x + x0), static_cast<float>(box.picture.y + y0));
+            const ImVec2 hi(static_cast<float>(box.picture.x + x1), static_cast<float>(box.picture.y + y1));
+            const ImVec2 uv_lo(static_cast<float>(at.x + x0) * texel, static_cast<float>(at.y + y0) * texel);
+            const ImVec2 uv_hi(static_cast<float>(at.x + x1) * texel, static_cast<float>(at.y + y1) * texel);
+            corner[0].pos = lo;
+            corner[1].pos = ImVec2(hi.x, lo.y);
+            corner[2].pos = hi;
+            corner[3].pos = ImVec2(lo.x, hi.y);
+            corner[0].uv = uv_lo;
+            corner[1].uv = ImVec2(uv_hi.x, uv_lo.y);
+            corner[2].uv = uv_hi;
+            corner[3].uv = ImVec2(uv_lo.x, uv_hi.y);
+        };
+        const int w = p.width, h = p.height;
+        const bool middle = p.inner_x0 < p.inner_x1;
+        const int y0 = middle ? p.inner_y0 : h, y1 = middle ? p.inner_y1 : h;
+        piece(box.quad, 0, 0, w, y0);
+        piece(box.quad + 1, 0, y1, w, h);
+        piece(box.quad + 2, 0, y0, p.inner_x0, y1);
+        piece(box.quad + 3, p.inner_x1, y0, w, y1);
+        piece(box.quad + 4, p.inner_x0, p.inner_y0, p.inner_x1, p.inner_middle);
+        piece(box.quad + 5, p.inner_x0, p.inner_middle, p.inner_x1, p.inner_y1);
+        for (unsigned k = 0; k < 4; ++k) {
+            quads[4 * (box.quad + 4) + k].col = p.inner_upper;
+            quads[4 * (box.quad + 5) + k].col = p.inner_lower;
         }
     }
 
