@@ -23,7 +23,11 @@ run_tests build
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh sanitizers
 echo "== tests with sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The sanitizer (clang 14) keeps no record of threads' dynamic TLS: it sometimes records
+# a bad block for the GL driver's and then crashes reading it in the leak check
+# ("Tracer caught signal 11", about one GL test program in 400), failing a program
+# whose tests passed. A run that goes well records none anyway.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_tests build-sanitize
 echo "== fuzzing, a few seconds a target"
 bash scripts/fuzz.sh 5

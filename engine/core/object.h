@@ -308,7 +308,8 @@ template <class T> T* GameObject::get_component() const
         if constexpr (std::is_final_v<T>) {
             // A final class is known by its type alone: a dynamic_cast that fails walks
             // the class tree, and most components asked for are not there.
-            if (typeid(*c) == typeid(T))
+            const Component& component = *c;
+            if (typeid(component) == typeid(T))
                 return static_cast<T*>(c.get());
         } else if (auto* t = dynamic_cast<T*>(c.get())) {
             return t;
