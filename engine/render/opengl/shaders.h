@@ -224,11 +224,9 @@ void main()
 )";
 
 // The 3D picture scaled up to the window, bilinear: a rectangle over the whole
-// viewport, its corners from the vertex's index (no vertex buffer). Its coordinates
-// are linear on the screen and the picture has one level: neither a division by w
-// nor a level of detail is worked out at each pixel.
+// viewport, its corners from the vertex's index (no vertex buffer).
 inline constexpr const char* scale_up_vertex = R"(#version 330 core
-noperspective out vec2 v_uv;
+out vec2 v_uv;
 void main()
 {
     v_uv = vec2(gl_VertexID & 1, gl_VertexID >> 1);
@@ -237,10 +235,10 @@ void main()
 )";
 
 inline constexpr const char* scale_up_fragment = R"(#version 330 core
-noperspective in vec2 v_uv;
+in vec2 v_uv;
 uniform sampler2D u_picture;
 out vec4 o_color;
-void main() { o_color = textureLod(u_picture, v_uv, 0.0); }
+void main() { o_color = texture(u_picture, v_uv); }
 )";
 
 // The interface: Dear ImGui's vertices in window pixels.
