@@ -25,16 +25,12 @@ template <class F> void tell(const Receivers& r, const char* step, F&& call)
 }
 }
 
-Receivers PhysicsWorld::Impl::receivers(const ColliderRecord& c) const
+GameObject* PhysicsWorld::Impl::body_hearer(const ColliderRecord& c) const
 {
-    Receivers r;
-    r.objects[0] = &c.collider->game_object();
-    if (c.body) {
-        GameObject* body_object = &c.body->rigidbody->game_object();
-        if (body_object != r.objects[0])
-            r.objects[1] = body_object;
-    }
-    return r;
+    if (!c.body)
+        return nullptr;
+    GameObject* body_object = &c.body->rigidbody->game_object();
+    return body_object != &c.collider->game_object() ? body_object : nullptr;
 }
 
 // A collider that leaves the world ends its pairs with a leave, now. A pair whose
@@ -62,7 +58,7 @@ void PhysicsWorld::Impl::leave_pairs_of(ColliderRecord& c)
             const bool a_first = p.a->trigger || !p.b->trigger;
             ColliderRecord* first = a_first ? p.a : p.b;
             ColliderRecord* second = a_first ? p.b : p.a;
-            trigger_events.push_back({false, false, first, second, receivers(*first), receivers(*second)});
+            trigger_events.push_back({false, false, first, second, body_hearer(*first), body_hearer(*second)});
         }
         --p.a->trigger_pairs;
         --p.b->trigger_pairs;
@@ -101,12 +97,14 @@ void PhysicsWorld::Impl::deliver(const TriggerEvent& e)
         return;
     Collider& first = *e.first->collider;
     Collider& second = *e.second->collider;
+    const Receivers first_hears{{&first.game_object(), e.first_body}};
+    const Receivers second_hears{{&second.game_object(), e.second_body}};
     if (e.enter) {
-        tell(e.first_hears, "on_trigger_enter", [&](Component& c) { c.on_trigger_enter(second); });
-        tell(e.second_hears, "on_trigger_enter", [&](Component& c) { c.on_trigger_enter(first); });
+        tell(first_hears, "on_trigger_enter", [&](Component& c) { c.on_trigger_enter(second); });
+        tell(second_hears, "on_trigger_enter", [&](Component& c) { c.on_trigger_enter(first); });
     } else {
-        tell(e.first_hears, "on_trigger_exit", [&](Component& c) { c.on_trigger_exit(second); });
-        tell(e.second_hears, "on_trigger_exit", [&](Component& c) { c.on_trigger_exit(first); });
+        tell(first_hears, "on_trigger_exit", [&](Component& c) { c.on_trigger_exit(second); });
+        tell(second_hears, "on_trigger_exit", [&](Component& c) { c.on_trigger_exit(first); });
     }
 }
 

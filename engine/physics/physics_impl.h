@@ -214,13 +214,17 @@ struct Receivers {
     GameObject* objects[2] = {nullptr, nullptr};
 };
 
+// Of each side's hearers, the collider's own object is found from its record as the
+// event is told; its body's object (null when there is none or it is the collider's
+// own) is taken as the event is made, in case the body goes meanwhile. A step where
+// every car meets a trigger queues an event a car.
 struct TriggerEvent {
     bool enter;
     bool cancelled = false;
     ColliderRecord* first;  // the trigger side hears first
     ColliderRecord* second;
-    Receivers first_hears;
-    Receivers second_hears;
+    GameObject* first_body;
+    GameObject* second_body;
 };
 
 struct CollisionEvent {
@@ -419,7 +423,7 @@ struct PhysicsWorld::Impl {
     void collect_collision(const detail::ContactNow& now);
 
     // --- events (physics_events.cpp) ---
-    detail::Receivers receivers(const detail::ColliderRecord& c) const;
+    GameObject* body_hearer(const detail::ColliderRecord& c) const;
     void leave_pairs_of(detail::ColliderRecord& c);
     void dispatch();
     void deliver(const detail::TriggerEvent& e);

@@ -409,7 +409,7 @@ void PhysicsWorld::Impl::collect_events(PartClock& clock)
         const bool a_first = p.a->trigger || !p.b->trigger;
         ColliderRecord* first = a_first ? p.a : p.b;
         ColliderRecord* second = a_first ? p.b : p.a;
-        return TriggerEvent{enter, false, first, second, receivers(*first), receivers(*second)};
+        return TriggerEvent{enter, false, first, second, body_hearer(*first), body_hearer(*second)};
     };
     const std::vector<TriggerPair>& next = trigger_now;
     std::size_t i = 0, j = 0;
