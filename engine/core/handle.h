@@ -23,7 +23,7 @@ struct ObjectId {
 namespace object_table {
 ObjectId add(GameObject* object);
 void remove(ObjectId id);
-GameObject* lookup(ObjectId id); // nullptr once destroyed
+inline GameObject* lookup(ObjectId id); // nullptr once destroyed; read inline, see object.h
 }
 
 [[noreturn]] void fail_missing(const char* type_name);

@@ -16,33 +16,37 @@ namespace av {
 // is listed with the generation its next object takes: a town's tens of thousands of
 // objects take 8 bytes each here.
 namespace object_table {
+constinit Pages pages;
+
 namespace {
-constexpr std::uint32_t page_bits = 12;
-constexpr std::uint32_t page_size = 1u << page_bits;
 struct Table {
-    std::vector<std::unique_ptr<GameObject*[]>> pages;
-    std::uint32_t used = 0; // slots handed out so far
+    std::vector<std::unique_ptr<GameObject*[]>> owned;
+    std::vector<GameObject**> pages; // owned's, as lookup() reads them
     std::vector<ObjectId> free;
     GameObject*& at(std::uint32_t slot) { return pages[slot >> page_bits][slot & (page_size - 1)]; }
 };
+// Never destroyed: objects may be looked up as the program's statics go.
 Table& table()
 {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 }
 
 ObjectId add(GameObject* object)
 {
     Table& t = table();
-    ObjectId id{t.used, 1};
+    ObjectId id{pages.used, 1};
     if (!t.free.empty()) {
         id = t.free.back();
         t.free.pop_back();
     } else {
-        ++t.used;
-        if ((id.slot >> page_bits) == t.pages.size())
-            t.pages.push_back(std::make_unique<GameObject*[]>(page_size));
+        if ((id.slot >> page_bits) == t.pages.size()) {
+            t.owned.push_back(std::make_unique<GameObject*[]>(page_size));
+            t.pages.push_back(t.owned.back().get());
+            pages.pages = t.pages.data();
+        }
+        ++pages.used;
     }
     t.at(id.slot) = object;
     return id;
@@ -50,20 +54,10 @@ ObjectId add(GameObject* object)
 
 void remove(ObjectId id)
 {
-    Table& t = table();
     if (lookup(id) == nullptr)
         return;
-    t.at(id.slot) = nullptr;
-    t.free.push_back({id.slot, id.generation + 1});
-}
-
-GameObject* lookup(ObjectId id)
-{
-    Table& t = table();
-    if (id.slot >= t.used)
-        return nullptr;
-    GameObject* o = t.at(id.slot);
-    return o && o->id().generation == id.generation ? o : nullptr;
+    table().at(id.slot) = nullptr;
+    table().free.push_back({id.slot, id.generation + 1});
 }
 }
 

@@ -206,6 +206,26 @@ private:
     OwnedList<Component> m_components;
 };
 
+namespace object_table {
+// The table's pages of slots, as every use of a reference reads them: inline, a few
+// instructions where a call took several times that.
+inline constexpr std::uint32_t page_bits = 12;
+inline constexpr std::uint32_t page_size = 1u << page_bits;
+struct Pages {
+    GameObject** const* pages = nullptr;
+    std::uint32_t used = 0; // slots handed out so far
+};
+extern constinit Pages pages;
+
+inline GameObject* lookup(ObjectId id)
+{
+    if (id.slot >= pages.used)
+        return nullptr;
+    GameObject* o = pages.pages[id.slot >> page_bits][id.slot & (page_size - 1)];
+    return o && o->id().generation == id.generation ? o : nullptr;
+}
+}
+
 // A transform is always its object's member, at the same place in it.
 inline GameObject& Transform::game_object() const
 {
