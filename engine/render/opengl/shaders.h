@@ -265,12 +265,11 @@ out vec4 o_color;
 void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
-// The interface's textured rectangles: texts' glyphs (in the text's colour, the same
-// over the whole draw) and boxes' pictures. A texture coordinate is their only value
-// that differs over a rectangle: Mesa's software rasterizer (22.3), on its path for
-// tiles that only rectangles touch, reads the texture at the wrong place for a
-// rectangle that has a colour beside its texture coordinate.
-inline constexpr const char* ui_rect_vertex = R"(#version 330 core
+// The interface's pictures (of boxes, of texts' lines), a texel a pixel. A texture
+// coordinate is their only value that differs over a rectangle: Mesa's software
+// rasterizer (22.3), on its path for tiles that only rectangles touch, reads the
+// texture at the wrong place for a rectangle that has a colour beside it.
+inline constexpr const char* ui_picture_vertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 uniform mat4 u_projection;
@@ -282,15 +281,7 @@ void main()
 }
 )";
 
-inline constexpr const char* ui_text_fragment = R"(#version 330 core
-in vec2 v_uv;
-uniform vec4 u_color;
-uniform sampler2D u_texture;
-out vec4 o_color;
-void main() { o_color = u_color * texture(u_texture, v_uv); }
-)";
-
-inline constexpr const char* ui_box_fragment = R"(#version 330 core
+inline constexpr const char* ui_picture_fragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_texture;
 out vec4 o_color;

@@ -33,7 +33,7 @@ std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp01(v) * 25
 // the colour of the middle column's pixel just above it, and the rows from it on that
 // of the pixel on it: from the middle out along the middle column and row, then
 // narrowed until every pixel is its half's colour.
-void find_plain_middle(UiBoxPicture& p, int middle)
+void find_plain_middle(UiPicture& p, int middle)
 {
     const auto pixel = [&](int column, int row) {
         std::uint32_t v;
@@ -81,9 +81,9 @@ void find_plain_middle(UiBoxPicture& p, int middle)
 
 }
 
-UiBoxPicture box_place(const UiBoxStyle& b)
+UiPicture box_place(const UiBoxStyle& b)
 {
-    UiBoxPicture place;
+    UiPicture place;
     if (b.x1 <= b.x0 || b.y1 <= b.y0)
         return place;
     // The outline's smoothing reaches a pixel past half its width, the shadow a pixel
@@ -97,9 +97,9 @@ UiBoxPicture box_place(const UiBoxStyle& b)
     return place;
 }
 
-UiBoxPicture paint_box(const UiBoxStyle& b)
+UiPicture paint_box(const UiBoxStyle& b)
 {
-    UiBoxPicture picture = box_place(b);
+    UiPicture picture = box_place(b);
     if (picture.width <= 0)
         return picture;
     const float half_width = (b.x1 - b.x0) * 0.5f, half_height = (b.y1 - b.y0) * 0.5f;

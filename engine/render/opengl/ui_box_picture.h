@@ -30,16 +30,38 @@ struct UiBoxStyle {
 // (from the picture's corner, the last ones not in it; none if they are equal) is
 // `inner_upper` above row `inner_middle` and `inner_lower` from it on, so that it can
 // be drawn as plain rectangles, cheaper than from a texture.
-struct UiBoxPicture {
+struct UiPicture {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
     int inner_x0 = 0, inner_y0 = 0, inner_middle = 0, inner_x1 = 0, inner_y1 = 0;
     std::uint32_t inner_upper = 0, inner_lower = 0; // as the box's colours
 };
 
-// Where the box's picture lies, its pixels left out.
-UiBoxPicture box_place(const UiBoxStyle& box);
+// A line of text's glyphs, each a rectangle of the font's texture (its alpha) in
+// window pixels, drawn over their shadows: the same rectangles `drop` pixels right
+// and down in `shadow` (none if its alpha is 0), then the glyphs in `color`, each
+// over the ones before it, each pixel sampled bilinearly at its centre as a
+// rectangle drawn with that texture shows it.
+struct UiGlyph {
+    float x0, y0, x1, y1; // on the window
+    float u0, v0, u1, v1; // on the font's texture
+};
+struct UiTextLine {
+    std::vector<UiGlyph> glyphs;
+    std::uint32_t color = 0, shadow = 0; // as the box's colours
+    int drop_x = 0, drop_y = 0;
+};
+struct UiFontAlpha {
+    const std::uint8_t* alpha = nullptr; // a byte a texel, in rows from the top
+    int width = 0, height = 0;
+};
+UiPicture paint_text_line(const UiTextLine& line, const UiFontAlpha& font);
+// Where the line's picture lies, its pixels left out (none if no glyph covers a pixel).
+UiPicture text_line_place(const UiTextLine& line);
 
-UiBoxPicture paint_box(const UiBoxStyle& box);
+// Where the box's picture lies, its pixels left out.
+UiPicture box_place(const UiBoxStyle& box);
+
+UiPicture paint_box(const UiBoxStyle& box);
 
 }

@@ -228,11 +228,11 @@ struct LineVertex {
 // Where the boxes' pictures are kept, side by side in rows on one texture: a box
 // that was drawn before (the same size, colours and place within a pixel) is drawn
 // from its picture again, only a new one is painted and sent.
-class BoxPictures {
+class KeptPictures {
 public:
     struct Place {
         int x = 0, y = 0;    // on the texture
-        UiBoxPicture picture; // its plain middle; its pixels are not kept
+        UiPicture picture; // its plain middle; its pixels are not kept
     };
 
     int size() const { return m_size; }
@@ -299,14 +299,13 @@ struct UiPainter::Impl {
     std::string font_file;
     GlProgram program{shaders::ui_vertex, shaders::ui_fragment, "ui"};
     GlProgram plain_program{shaders::ui_vertex, shaders::ui_plain_fragment, "ui plain"};
-    GlProgram text_program{shaders::ui_rect_vertex, shaders::ui_text_fragment, "ui text"};
-    GlProgram box_program{shaders::ui_rect_vertex, shaders::ui_box_fragment, "ui box"};
+    GlProgram picture_program{shaders::ui_picture_vertex, shaders::ui_picture_fragment, "ui picture"};
     GlProgram line_program{shaders::ui_line_vertex, shaders::ui_line_fragment, "ui line"};
     GLuint vao = 0, vbo = 0, ebo = 0, font_texture = 0;
     GLuint line_vao = 0, line_vbo = 0, line_ebo = 0;
     GLuint quad_vao = 0, quad_vbo = 0, quad_ebo = 0;
-    GLuint box_texture = 0;
-    BoxPictures box_pictures;
+    GLuint picture_texture = 0;
+    KeptPictures kept_pictures;
 
     Impl()
     {
@@ -328,6 +327,12 @@ struct UiPainter::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        // Texts' lines are painted from the glyphs' alpha (their colour is white).
+        font_width = w;
+        font_height = h;
+        font_alpha.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (std::size_t i = 0; i < font_alpha.size(); ++i)
+            font_alpha[i] = pixels[4 * i + 3];
         io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture)));
         io.Fonts->ClearTexData();
 
@@ -341,12 +346,12 @@ struct UiPainter::Impl {
                           {{2, GL_FLOAT, offsetof(LineVertex, position)}, {2, GL_FLOAT, offsetof(LineVertex, local)},
                            {2, GL_FLOAT, offsetof(LineVertex, half_length)}, {4, GL_UNSIGNED_BYTE, offsetof(LineVertex, color)}});
         glBindVertexArray(0);
-        for (GlProgram* p : {&program, &text_program, &box_program}) {
+        for (GlProgram* p : {&program, &picture_program}) {
             p->use();
             p->set("u_texture", 0);
         }
-        glGenTextures(1, &box_texture);
-        make_box_texture();
+        glGenTextures(1, &picture_texture);
+        make_picture_texture();
         ImGui::SetCurrentContext(previous ? previous : context);
     }
 
@@ -386,24 +391,24 @@ struct UiPainter::Impl {
         glDeleteBuffers(1, &quad_vbo);
         glDeleteBuffers(1, &quad_ebo);
         glDeleteVertexArrays(1, &quad_vao);
-        glDeleteTextures(1, &box_texture);
+        glDeleteTextures(1, &picture_texture);
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::DestroyContext(context);
         if (previous != context)
             ImGui::SetCurrentContext(previous);
     }
 
-    // The boxes' pictures' texture, at box_pictures' size; each picture is drawn a
+    // The boxes' pictures' texture, at kept_pictures' size; each picture is drawn a
     // texel a pixel.
-    void make_box_texture()
+    void make_picture_texture()
     {
-        glBindTexture(GL_TEXTURE_2D, box_texture);
+        glBindTexture(GL_TEXTURE_2D, picture_texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, box_pictures.size(), box_pictures.size(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kept_pictures.size(), kept_pictures.size(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
     }
 
@@ -447,12 +452,14 @@ struct UiPainter::Impl {
 
     // What the frame paints, in runs of triangles drawn alike: Dear ImGui's (plain
     // fills, glyphs) in its list, the straight lines in their own, and rectangles in
-    // theirs: plain fills, texts' glyphs and boxes' pictures. Mesa's software
-    // rasterizer draws a 64 x 64 tile of the window that only rectangles of a plain
-    // colour touch (two triangles each, in draws of whole rectangles) on a path of its
-    // own, some six instructions a pixel instead of some fifty.
-    enum class Kind : std::uint8_t { plain, glyphs, lines, fills, text, boxes };
-    static bool in_quads(Kind k) { return k == Kind::fills || k == Kind::text || k == Kind::boxes; }
+    // theirs: plain fills, and pictures of boxes and of texts' lines. Mesa's software
+    // rasterizer draws a 64 x 64 tile of the window that only rectangles touch (two
+    // triangles each, in draws of whole rectangles, a plain colour or a texture and
+    // nothing else that differs over them) on a path of its own: a plain one for some
+    // six instructions a pixel, one from a texture for some thirty, where a triangle's
+    // 4 x 4 blocks cost some fifty.
+    enum class Kind : std::uint8_t { plain, glyphs, lines, fills, pictures };
+    static bool in_quads(Kind k) { return k == Kind::fills || k == Kind::pictures; }
     struct Run {
         Kind kind;
         ImVec4 clip;
@@ -464,22 +471,25 @@ struct UiPainter::Impl {
     struct State {
         Kind kind;
         ImVec4 clip;
-        ImU32 color; // a text's
     };
     std::vector<State> states;
     unsigned painted = 0; // Dear ImGui's indices already in runs
     std::vector<LineVertex> line_vertices;
     std::vector<ImDrawVert> quads; // four corners a rectangle
     std::vector<std::uint32_t> list_indices, line_indices, quad_indices;
-    // The frame's boxes, whose rectangles take their texture's corners once their
-    // pictures are placed.
-    struct PaintedBox {
+    // The frame's pictures of boxes and of texts' lines, whose rectangles take their
+    // places and their texture's corners once the pictures are placed.
+    struct FramePicture {
         unsigned quad;
-        UiBoxStyle style;
-        UiBoxPicture picture; // its place and size only, until it is painted
+        bool text;
+        UiBoxStyle box;
+        UiTextLine line;
+        UiPicture place; // its place and size only
+        std::string key; // what it depends on: the same key, the same pixels
     };
-    std::vector<PaintedBox> painted_boxes;
-    std::string box_key;
+    std::vector<FramePicture> frame_pictures;
+    std::vector<std::uint8_t> font_alpha; // the font texture's alpha, a byte a texel
+    int font_width = 0, font_height = 0;
 
     // A rectangle from lo to hi, textured from uv_lo to uv_hi.
     void add_quad(ImVec2 lo, ImVec2 hi, ImVec2 uv_lo, ImVec2 uv_hi, ImU32 color)
@@ -500,24 +510,23 @@ struct UiPainter::Impl {
         add_run(Kind::fills, list->_CmdHeader.ClipRect, 0, first, 1, {lo.x, lo.y, hi.x, hi.y});
     }
 
-    std::uint32_t state_of(Kind kind, const ImVec4& clip, ImU32 color)
+    std::uint32_t state_of(Kind kind, const ImVec4& clip)
     {
         for (std::size_t i = 0; i < states.size(); ++i)
-            if (states[i].kind == kind && states[i].color == color && states[i].clip.x == clip.x && states[i].clip.y == clip.y &&
+            if (states[i].kind == kind && states[i].clip.x == clip.x && states[i].clip.y == clip.y &&
                 states[i].clip.z == clip.z && states[i].clip.w == clip.w)
                 return static_cast<std::uint32_t>(i);
-        states.push_back({kind, clip, color});
+        states.push_back({kind, clip});
         return static_cast<std::uint32_t>(states.size() - 1);
     }
 
-    void add_run(Kind kind, const ImVec4& clip, unsigned vertex_offset, unsigned first, unsigned count, UiArea area,
-                 ImU32 color = 0)
+    void add_run(Kind kind, const ImVec4& clip, unsigned vertex_offset, unsigned first, unsigned count, UiArea area)
     {
         area = {std::max(area.x0, clip.x), std::max(area.y0, clip.y), std::min(area.x1, clip.z), std::min(area.y1, clip.w)};
         if (count == 0 || area.empty())
             return;
         runs.push_back({kind, clip, vertex_offset, first, count});
-        placed.push_back({state_of(kind, clip, color), area});
+        placed.push_back({state_of(kind, clip), area});
     }
 
     // Takes what Dear ImGui's list gained since into runs: plain fills, which sample
@@ -613,31 +622,31 @@ struct UiPainter::Impl {
         if (((style.upper | style.lower | style.shadow | style.outline) & IM_COL32_A_MASK) == 0)
             return;
         // Where its picture lies; it is painted, or found painted, when the frame is sent.
-        UiBoxPicture place = box_place(style);
-        const ImVec2 lo(static_cast<float>(place.x), static_cast<float>(place.y));
-        const ImVec2 hi(lo.x + static_cast<float>(place.width), lo.y + static_cast<float>(place.height));
-        // Its edges from the picture, above, below, left and right of its plain middle,
-        // and the middle's halves plain: their corners are set once the picture is placed.
-        const unsigned first = static_cast<unsigned>(quads.size()) / 4;
-        for (int i = 0; i < 6; ++i)
-            add_quad(lo, lo, ImVec2(0, 0), ImVec2(0, 0), IM_COL32_WHITE);
-        painted_boxes.push_back({first, style, std::move(place)});
-        const ImVec4 clip = list->_CmdHeader.ClipRect;
-        add_run(Kind::boxes, clip, 0, first, 4, {lo.x, lo.y, hi.x, hi.y});
-        add_run(Kind::fills, clip, 0, first + 4, 2, {lo.x, lo.y, hi.x, hi.y});
+        FramePicture& picture = frame_picture(false, box_place(style));
+        picture.box = style;
+        // What it depends on: its style, its place cut to within a pixel.
+        const float x = std::floor(style.x0), y = std::floor(style.y0);
+        const UiBoxStyle within{style.x0 - x, style.y0 - y, style.x1 - x, style.y1 - y, style.radius, style.upper, style.lower,
+                                style.drop, style.shadow, style.outline_width, style.outline};
+        picture.key.assign(reinterpret_cast<const char*>(&within), sizeof within);
     }
 
-    // What a box's picture depends on: its style with its place cut to within a pixel.
-    const std::string& key_of(const UiBoxStyle& style)
+    // A picture of the frame, the rectangles that show it: a box's edges from the
+    // picture, above, below, left and right of its plain middle, and the middle's
+    // halves plain; a text's line from its picture.
+    FramePicture& frame_picture(bool text, UiPicture place)
     {
-        UiBoxStyle within = style;
-        const float x = std::floor(style.x0), y = std::floor(style.y0);
-        within.x0 -= x;
-        within.x1 -= x;
-        within.y0 -= y;
-        within.y1 -= y;
-        box_key.assign(reinterpret_cast<const char*>(&within), sizeof within);
-        return box_key;
+        const ImVec2 lo(static_cast<float>(place.x), static_cast<float>(place.y));
+        const ImVec2 hi(lo.x + static_cast<float>(place.width), lo.y + static_cast<float>(place.height));
+        const unsigned first = static_cast<unsigned>(quads.size()) / 4;
+        for (int i = 0; i < (text ? 1 : 6); ++i)
+            add_quad(lo, lo, ImVec2(0, 0), ImVec2(0, 0), IM_COL32_WHITE);
+        const ImVec4 clip = list->_CmdHeader.ClipRect;
+        add_run(Kind::pictures, clip, 0, first, text ? 1 : 4, {lo.x, lo.y, hi.x, hi.y});
+        if (!text)
+            add_run(Kind::fills, clip, 0, first + 4, 2, {lo.x, lo.y, hi.x, hi.y});
+        frame_pictures.push_back({first, text, {}, {}, std::move(place), {}});
+        return frame_pictures.back();
     }
 
     // Gives each of the frame's boxes its picture: found among those kept, or painted
@@ -647,43 +656,44 @@ struct UiPainter::Impl {
         bool emptied = false;
         for (bool again = true; again;) {
             again = false;
-            for (PaintedBox& box : painted_boxes) {
+            for (FramePicture& picture : frame_pictures) {
                 bool is_new = false;
-                BoxPictures::Place* at = box_pictures.find(key_of(box.style), box.picture.width, box.picture.height, is_new);
+                KeptPictures::Place* at = kept_pictures.find(picture.key, picture.place.width, picture.place.height, is_new);
                 if (!at) {
                     // Emptied for this frame already, it is too small for the frame's boxes.
-                    const int size = box_pictures.size();
-                    box_pictures.clear(std::max({box.picture.width, box.picture.height, emptied ? 2 * size : 0}));
-                    if (box_pictures.size() != size)
-                        make_box_texture();
+                    const int size = kept_pictures.size();
+                    kept_pictures.clear(std::max({picture.place.width, picture.place.height, emptied ? 2 * size : 0}));
+                    if (kept_pictures.size() != size)
+                        make_picture_texture();
                     emptied = again = true;
                     break;
                 }
                 if (is_new) {
-                    at->picture = paint_box(box.style);
-                    const UiBoxPicture& picture = at->picture;
-                    glBindTexture(GL_TEXTURE_2D, box_texture);
+                    at->picture = picture.text ? paint_text_line(picture.line, {font_alpha.data(), font_width, font_height})
+                                               : paint_box(picture.box);
+                    const UiPicture& p = at->picture;
+                    glBindTexture(GL_TEXTURE_2D, picture_texture);
                     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, picture.width, picture.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                                    picture.bgra.data());
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, p.width, p.height, GL_BGRA, GL_UNSIGNED_BYTE, p.bgra.data());
                     at->picture.bgra = {};
                 }
-                set_box_quads(box, *at);
+                set_quads(picture, *at);
             }
         }
     }
 
-    // Sets the corners of a box's rectangles: from its picture on the texture the rows
-    // above and below its plain middle and the columns left and right of it, and the
-    // middle's two halves plain.
-    void set_box_quads(const PaintedBox& box, const BoxPictures::Place& at)
+    // Sets the corners of a picture's rectangles: from the picture on the texture the
+    // rows above and below its plain middle and the columns left and right of it, and
+    // the middle's two halves plain (a text's picture has no plain middle, and only
+    // the first rectangle).
+    void set_quads(const FramePicture& box, const KeptPictures::Place& at)
     {
-        const UiBoxPicture& p = at.picture;
-        const float texel = 1.0f / static_cast<float>(box_pictures.size());
+        const UiPicture& p = at.picture;
+        const float texel = 1.0f / static_cast<float>(kept_pictures.size());
         const auto piece = [&](unsigned quad, int x0, int y0, int x1, int y1) {
             ImDrawVert* corner = &quads[4 * quad];
-            const ImVec2 lo(static_cast<float>(box.picture.x + x0), static_cast<float>(box.picture.y + y0));
-            const ImVec2 hi(static_cast<float>(box.picture.x + x1), static_cast<float>(box.picture.y + y1));
+            const ImVec2 lo(static_cast<float>(box.place.x + x0), static_cast<float>(box.place.y + y0));
+            const ImVec2 hi(static_cast<float>(box.place.x + x1), static_cast<float>(box.place.y + y1));
             const ImVec2 uv_lo(static_cast<float>(at.x + x0) * texel, static_cast<float>(at.y + y0) * texel);
             const ImVec2 uv_hi(static_cast<float>(at.x + x1) * texel, static_cast<float>(at.y + y1) * texel);
             corner[0].pos = lo;
@@ -699,6 +709,8 @@ struct UiPainter::Impl {
         const bool middle = p.inner_x0 < p.inner_x1;
         const int y0 = middle ? p.inner_y0 : h, y1 = middle ? p.inner_y1 : h;
         piece(box.quad, 0, 0, w, y0);
+        if (box.text)
+            return;
         piece(box.quad + 1, 0, y1, w, h);
         piece(box.quad + 2, 0, y0, p.inner_x0, y1);
         piece(box.quad + 3, p.inner_x1, y0, w, y1);
@@ -782,7 +794,6 @@ struct UiPainter::Impl {
         const float scale = size / font->FontSize;
         const bool shadowed = drop.x > 0.0f || drop.y > 0.0f;
         const ImU32 shadow = to_color({0.0f, 0.0f, 0.0f, color.a * 0.5f});
-        UiArea area{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
         float x = std::floor(at.x);
         const float y = std::floor(at.y);
         glyphs_of_line.clear();
@@ -805,20 +816,36 @@ struct UiPainter::Impl {
             if (!glyph->Visible || lo.x > clip.z || hi.x + drop.x < clip.x)
                 continue;
             glyphs_of_line.push_back({glyph, lo, hi});
-            area = {std::min(area.x0, lo.x), std::min(area.y0, lo.y), std::max(area.x1, hi.x + drop.x),
-                    std::max(area.y1, hi.y + drop.y)};
         }
-        // The text's colour is the draw's, so the shadows and the glyphs are two runs.
-        const auto glyph_run = [&](ImVec2 offset, ImU32 run_color) {
-            const unsigned first = static_cast<unsigned>(quads.size()) / 4;
-            for (const GlyphAt& g : glyphs_of_line)
-                add_quad(ImVec2(g.lo.x + offset.x, g.lo.y + offset.y), ImVec2(g.hi.x + offset.x, g.hi.y + offset.y),
-                         ImVec2(g.glyph->U0, g.glyph->V0), ImVec2(g.glyph->U1, g.glyph->V1), IM_COL32_WHITE);
-            add_run(Kind::text, clip, 0, first, static_cast<unsigned>(quads.size()) / 4 - first, area, run_color);
-        };
-        if (shadowed)
-            glyph_run(drop, shadow);
-        glyph_run(ImVec2(0.0f, 0.0f), c);
+        if (glyphs_of_line.empty())
+            return;
+        // Its picture, and what the picture depends on: the glyphs' places from its
+        // first pixel, their texels, the colours and the drop.
+        UiTextLine line;
+        line.color = c;
+        line.shadow = shadowed ? shadow : 0;
+        line.drop_x = static_cast<int>(drop.x);
+        line.drop_y = static_cast<int>(drop.y);
+        for (const GlyphAt& g : glyphs_of_line)
+            line.glyphs.push_back({g.lo.x, g.lo.y, g.hi.x, g.hi.y, g.glyph->U0, g.glyph->V0, g.glyph->U1, g.glyph->V1});
+        FramePicture& picture = frame_picture(true, text_line_place(line));
+        if (picture.place.width <= 0)
+            return;
+        std::string& key = picture.key;
+        key.assign("text");
+        const auto write = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+        write(line.color);
+        write(line.shadow);
+        write(line.drop_x);
+        write(line.drop_y);
+        for (UiGlyph g : line.glyphs) {
+            g.x0 -= static_cast<float>(picture.place.x);
+            g.x1 -= static_cast<float>(picture.place.x);
+            g.y0 -= static_cast<float>(picture.place.y);
+            g.y1 -= static_cast<float>(picture.place.y);
+            write(g);
+        }
+        picture.line = std::move(line);
     }
 
     struct GlyphAt {
@@ -1100,7 +1127,7 @@ struct UiPainter::Impl {
         states.clear();
         line_vertices.clear();
         quads.clear();
-        painted_boxes.clear();
+        frame_pictures.clear();
         painted = 0;
     }
 
@@ -1168,7 +1195,7 @@ struct UiPainter::Impl {
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         const Mat4 projection{{2.0f / w, 0, 0, 0}, {0, -2.0f / h, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
         const GlProgram* bound = nullptr;
-        for (GlProgram* p : {&program, &plain_program, &text_program, &box_program, &line_program}) {
+        for (GlProgram* p : {&program, &plain_program, &picture_program, &line_program}) {
             p->use();
             p->set("u_projection", projection);
             bound = p;
@@ -1183,8 +1210,7 @@ struct UiPainter::Impl {
             const Kind kind = state.kind;
             const GlProgram* wanted = kind == Kind::lines                          ? &line_program
                                       : kind == Kind::plain || kind == Kind::fills  ? &plain_program
-                                      : kind == Kind::text                          ? &text_program
-                                      : kind == Kind::boxes                         ? &box_program
+                                      : kind == Kind::pictures                      ? &picture_program
                                                                                     : &program;
             if (wanted != bound) {
                 wanted->use();
@@ -1195,15 +1221,11 @@ struct UiPainter::Impl {
                 glBindVertexArray(wanted_vao);
                 vao_bound = wanted_vao;
             }
-            const GLuint wanted_texture = kind == Kind::boxes ? box_texture : font_texture;
+            const GLuint wanted_texture = kind == Kind::pictures ? picture_texture : font_texture;
             if (wanted_texture != texture_bound) {
                 glBindTexture(GL_TEXTURE_2D, wanted_texture);
                 texture_bound = wanted_texture;
             }
-            if (kind == Kind::text)
-                text_program.set("u_color", Vec4(static_cast<float>(state.color & 0xFF), static_cast<float>((state.color >> 8) & 0xFF),
-                                                 static_cast<float>((state.color >> 16) & 0xFF), static_cast<float>(state.color >> 24)) /
-                                                255.0f);
             const ImVec4 clip = state.clip;
             glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(h - clip.w), static_cast<GLsizei>(clip.z - clip.x),
                       static_cast<GLsizei>(clip.w - clip.y));
