@@ -7,23 +7,22 @@ namespace av {
 
 namespace {
 
-// The font's alpha at (u, v) as a linearly filtered texture gives it, its edges held.
-float sample(const UiFontAlpha& font, float u, float v)
+// Where a linearly filtered texture samples along one axis for each pixel of a run:
+// the first of the two texels (its edge held) and the second's weight.
+struct Tap {
+    int first, second;
+    float weight;
+};
+
+void taps(std::vector<Tap>& out, int pixels, float start, float step, int size)
 {
-    const float x = u * static_cast<float>(font.width) - 0.5f, y = v * static_cast<float>(font.height) - 0.5f;
-    const float fx = std::floor(x), fy = std::floor(y);
-    const float ax = x - fx, ay = y - fy;
-    const auto texel = [&](int column, int row) {
-        column = std::clamp(column, 0, font.width - 1);
-        row = std::clamp(row, 0, font.height - 1);
-        return static_cast<float>(font.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(font.width) +
-                                             static_cast<std::size_t>(column)]) /
-               255.0f;
-    };
-    const int c = static_cast<int>(fx), r = static_cast<int>(fy);
-    const float top = texel(c, r) + (texel(c + 1, r) - texel(c, r)) * ax;
-    const float bottom = texel(c, r + 1) + (texel(c + 1, r + 1) - texel(c, r + 1)) * ax;
-    return top + (bottom - top) * ay;
+    out.resize(static_cast<std::size_t>(pixels));
+    for (int i = 0; i < pixels; ++i) {
+        const float t = (start + (static_cast<float>(i) + 0.5f) * step) * static_cast<float>(size) - 0.5f;
+        const float f = std::floor(t);
+        const int k = static_cast<int>(f);
+        out[static_cast<std::size_t>(i)] = {std::clamp(k, 0, size - 1), std::clamp(k + 1, 0, size - 1), t - f};
+    }
 }
 
 // The first pixel whose centre lies at or past `edge`.
@@ -62,25 +61,37 @@ UiPicture paint_text_line(const UiTextLine& line, const UiFontAlpha& font)
     const int x0 = picture.x, y0 = picture.y;
     // Colour multiplied by alpha, and alpha, of every layer so far over a clear picture.
     std::vector<float> layers(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4, 0.0f);
+    std::vector<Tap> columns, rows;
     const auto draw = [&](std::uint32_t colour, int dx, int dy) {
         const float r = static_cast<float>(colour & 0xFF) / 255.0f, g_ = static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                    b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f, a = static_cast<float>(colour >> 24) / 255.0f;
+                    b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f, a = static_cast<float>(colour >> 24) / 255.0f / 255.0f;
         for (const UiGlyph& g : line.glyphs) {
-            const float gx0 = g.x0 + static_cast<float>(dx), gy0 = g.y0 + static_cast<float>(dy);
+            // Its pixels, those whose centres it covers, moved by (dx, dy).
+            const int column0 = first_pixel(g.x0), row0 = first_pixel(g.y0);
+            const int width = first_pixel(g.x1) - column0, height = first_pixel(g.y1) - row0;
+            if (width <= 0 || height <= 0)
+                continue;
             const float du = (g.u1 - g.u0) / (g.x1 - g.x0), dv = (g.v1 - g.v0) / (g.y1 - g.y0);
-            for (int row = first_pixel(gy0); row < first_pixel(g.y1 + static_cast<float>(dy)); ++row)
-                for (int column = first_pixel(gx0); column < first_pixel(g.x1 + static_cast<float>(dx)); ++column) {
-                    const float u = g.u0 + (static_cast<float>(column) + 0.5f - gx0) * du;
-                    const float v = g.v0 + (static_cast<float>(row) + 0.5f - gy0) * dv;
-                    const float alpha = a * sample(font, u, v);
-                    float* out = &layers[(static_cast<std::size_t>(row - y0) * static_cast<std::size_t>(picture.width) +
-                                          static_cast<std::size_t>(column - x0)) *
-                                         4];
+            taps(columns, width, g.u0 + (static_cast<float>(column0) - g.x0) * du, du, font.width);
+            taps(rows, height, g.v0 + (static_cast<float>(row0) - g.y0) * dv, dv, font.height);
+            for (int j = 0; j < height; ++j) {
+                const Tap& y = rows[static_cast<std::size_t>(j)];
+                const std::uint8_t* upper = font.alpha + static_cast<std::size_t>(y.first) * static_cast<std::size_t>(font.width);
+                const std::uint8_t* lower = font.alpha + static_cast<std::size_t>(y.second) * static_cast<std::size_t>(font.width);
+                float* out = &layers[(static_cast<std::size_t>(row0 + dy + j - y0) * static_cast<std::size_t>(picture.width) +
+                                      static_cast<std::size_t>(column0 + dx - x0)) *
+                                     4];
+                for (int i = 0; i < width; ++i, out += 4) {
+                    const Tap& x = columns[static_cast<std::size_t>(i)];
+                    const float top = static_cast<float>(upper[x.first]) + (static_cast<float>(upper[x.second]) - static_cast<float>(upper[x.first])) * x.weight;
+                    const float bottom = static_cast<float>(lower[x.first]) + (static_cast<float>(lower[x.second]) - static_cast<float>(lower[x.first])) * x.weight;
+                    const float alpha = a * (top + (bottom - top) * y.weight);
                     out[0] = r * alpha + out[0] * (1.0f - alpha);
                     out[1] = g_ * alpha + out[1] * (1.0f - alpha);
                     out[2] = b * alpha + out[2] * (1.0f - alpha);
                     out[3] = alpha + out[3] * (1.0f - alpha);
                 }
+            }
         }
     };
     if (shadowed)
