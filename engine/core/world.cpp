@@ -4,6 +4,7 @@
 #include "engine/platform/preference_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -173,8 +174,10 @@ void World::awaken(Component& c)
 {
     if (!c.m_awoken) {
         c.m_awoken = true;
-        if (c.hooks() & HookUpdate)
+        if (c.hooks() & HookUpdate) {
             m_updaters.push_back(&c);
+            ++m_updaters_version;
+        }
         if (c.hooks() & HookFixedUpdate)
             m_fixed_updaters.push_back(&c);
         guarded(c, "awake", [&] { c.awake(); });
@@ -329,7 +332,8 @@ void World::compact_tick_lists()
         return;
     m_tick_lists_dirty = false;
     auto gone = [](Component* c) { return !c || !c->game_object().alive(); };
-    std::erase_if(m_updaters, gone);
+    if (std::erase_if(m_updaters, gone) != 0)
+        ++m_updaters_version;
     std::erase_if(m_fixed_updaters, gone);
     std::erase_if(m_pending_starts, gone);
 }
@@ -549,40 +553,67 @@ void World::run_starts_and_updates()
 
 // The updates of the run of components of one class from `from` on, shared out over
 // the threads, a thread taking at least update_grain of them (an AI car's update is a
-// few microseconds, a thread's wake-up some tens); returns where the run ends.
+// few microseconds, a thread's wake-up some tens); returns where the run ends. Each
+// thread looks at its own components, so the run is not walked first on this one;
+// an update's log lines and failure wait in its outcome, and the outcomes are walked
+// after the loop only if some update left any.
 std::size_t World::run_concurrent_updates(std::size_t from)
 {
     constexpr std::size_t update_grain = 32;
-    const char* kind = m_updaters[from]->class_name();
-    std::size_t end = from;
-    m_batch.clear();
-    for (; end < m_updaters.size() && m_updaters[end]->class_name() == kind; ++end)
-        if (Component* c = m_updaters[end]; c->m_started && c->m_active_enabled)
-            m_batch.push_back(c);
+    const std::size_t end = concurrent_run_end(from);
     for (System* s : m_systems)
         s->before_concurrent_updates();
-    m_outcomes.resize(m_batch.size());
+    m_outcomes.resize(end - from);
+    std::atomic<bool> left_any{false};
     Transform::set_concurrent_reads(true);
-    m_pool->run(m_batch.size(), [this](std::size_t i) {
+    m_pool->run(end - from, [&](std::size_t i) {
+        Component* c = m_updaters[from + i];
+        if (!c->m_started || !c->m_active_enabled)
+            return;
+        thread_local std::vector<std::string> lines;
+        log::hold_lines(&lines);
         Outcome& out = m_outcomes[i];
-        out.lines.clear();
-        out.failed = false;
-        log::hold_lines(&out.lines);
         try {
-            m_batch[i]->update();
+            c->update();
         } catch (const std::exception& e) {
             out.failed = true;
             out.failure = e.what();
         }
         log::hold_lines(nullptr);
+        if (!lines.empty())
+            out.lines.swap(lines);
+        if (out.failed || !out.lines.empty())
+            left_any.store(true, std::memory_order_relaxed);
     }, update_grain);
     Transform::set_concurrent_reads(false);
-    for (std::size_t i = 0; i < m_batch.size(); ++i) {
-        for (const std::string& line : m_outcomes[i].lines)
-            log::write(line);
-        if (m_outcomes[i].failed)
-            report_failure(*m_batch[i], "update", m_outcomes[i].failure.c_str());
+    if (left_any.load(std::memory_order_relaxed))
+        for (std::size_t i = 0; i < end - from; ++i) {
+            Outcome& out = m_outcomes[i];
+            for (const std::string& line : out.lines)
+                log::write(line);
+            out.lines.clear();
+            if (std::exchange(out.failed, false))
+                report_failure(*m_updaters[from + i], "update", out.failure.c_str());
+        }
+    return end;
+}
+
+// Where the run of components of one class from `from` on ends: found by a walk over
+// them once, and kept while the list of updaters stays as it is.
+std::size_t World::concurrent_run_end(std::size_t from)
+{
+    if (m_run_ends_version != m_updaters_version) {
+        m_run_ends.clear();
+        m_run_ends_version = m_updaters_version;
     }
+    for (const auto& [begin, end] : m_run_ends)
+        if (begin == from)
+            return end;
+    const char* kind = m_updaters[from]->class_name();
+    std::size_t end = from;
+    while (end < m_updaters.size() && m_updaters[end]->class_name() == kind)
+        ++end;
+    m_run_ends.emplace_back(from, end);
     return end;
 }
 

@@ -19,10 +19,12 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace av {
@@ -173,6 +175,7 @@ private:
     void run_fixed_ticks(double scaled_step);
     void run_starts_and_updates();
     std::size_t run_concurrent_updates(std::size_t from);
+    std::size_t concurrent_run_end(std::size_t from);
     void run_repeating();
     void run_routines();
     void run_end_of_frame();
@@ -192,8 +195,10 @@ private:
         std::string failure;
         bool failed = false;
     };
-    std::vector<Component*> m_batch;
-    std::vector<Outcome> m_outcomes;
+    std::vector<Outcome> m_outcomes; // of the run of concurrent updates, left clean
+    // Where each run of concurrent updates ends, as of a version of m_updaters.
+    std::vector<std::pair<std::size_t, std::size_t>> m_run_ends;
+    std::uint64_t m_updaters_version = 0, m_run_ends_version = 0;
     std::mutex m_moved_lock;
     std::vector<ObjectId> m_moved;
     std::vector<Component*> m_fixed_updaters;
