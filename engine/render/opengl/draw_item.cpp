@@ -42,6 +42,10 @@ DrawItem describe(const Drawable& d)
     const Vec3 local_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
     item.centre = Vec3(model * Vec4(local_centre, 1.0f));
     item.radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f * max_axis_scale(model);
+    const Vec3 scales(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])));
+    const Vec3 across = mesh.detail_axes * scales;
+    item.detail_radius = glm::length((mesh.bounds_max - mesh.bounds_min) * mesh.detail_axes) * 0.5f *
+                         std::max({across.x, across.y, across.z});
     const Vec3 half_size = (mesh.bounds_max - mesh.bounds_min) * 0.5f;
     const float half_height = std::abs(model[0][1]) * half_size.x + std::abs(model[1][1]) * half_size.y +
                               std::abs(model[2][1]) * half_size.z;
@@ -63,7 +67,7 @@ bool CullView::place(DrawItem& item) const
     item.shaded = shadows && item.receives && distance < shadow_distance + item.radius;
     item.fogged = distance + item.radius > fog_start;
     // A mesh a few pixels across draws its plainer version, in every pass.
-    const float pixels = item.radius * pixels_per_unit / std::max(item.depth, near);
+    const float pixels = item.detail_radius * pixels_per_unit / std::max(item.depth, near);
     item.mesh = item.full;
     while (item.mesh->distant && pixels < item.mesh->distant_below)
         item.mesh = item.mesh->distant.get();

@@ -34,6 +34,7 @@ struct DrawItem {
     bool fogged;  // reaching farther than the fog's start this frame
     Vec3 centre;
     float radius;
+    float detail_radius; // of the mesh across its detail axes: what chooses its plainer version
     float depth; // along the camera's view
     // A thin level slab (the ground, a pavement, a painted line): whatever stands on
     // it hides it, and of two such the higher hides the lower, seen from above.

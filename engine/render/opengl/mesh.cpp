@@ -300,7 +300,8 @@ const Mesh& Mesh::builtin(Shape shape)
         Mesh sphere = make_sphere(14, 8);
         plainer(sphere, make_sphere(10, 6), 10.0f);
         plainer(all[static_cast<std::size_t>(Shape::Sphere)], std::move(sphere), 40.0f);
-        plainer(all[static_cast<std::size_t>(Shape::Cylinder)], make_cylinder(10), 10.0f);
+        all[static_cast<std::size_t>(Shape::Cylinder)].detail_axes = Vec3(1.0f, 0.0f, 1.0f);
+        plainer(all[static_cast<std::size_t>(Shape::Cylinder)], make_cylinder(10), 8.0f);
         Mesh wheel = make_distant_wheel(8);
         plainer(wheel, make_distant_wheel(6), 6.0f);
         plainer(all[static_cast<std::size_t>(Shape::Wheel)], std::move(wheel), 10.0f);

@@ -44,6 +44,10 @@ public:
     // plainer one of its own.
     std::shared_ptr<const Mesh> distant;
     float distant_below = 0.0f;
+    // The axes across which its detail lies, whose size on screen chooses the plainer
+    // version: a cylinder's facets are round its axis, so a tall thin post is as plain
+    // as its width allows, whatever its height.
+    Vec3 detail_axes{1.0f};
     // Every triangle's corners share one normal (faces, not a smooth surface): each
     // face is wholly turned to the sun or away from it.
     bool flat = false;

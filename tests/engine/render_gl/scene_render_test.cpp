@@ -190,7 +190,7 @@ TEST_F(SceneRender, PlainerVersionsLookLikeTheirMeshesWhereTheyTakeOver)
     for (const Mesh::Shape s : {Mesh::Shape::Sphere, Mesh::Shape::Cylinder, Mesh::Shape::Wheel, Mesh::Shape::CarBody}) {
         std::shared_ptr<const Mesh> mesh; // none: the shape itself
         for (const Mesh* m = &Mesh::builtin(s); m->distant; mesh = m->distant, m = mesh.get()) {
-            const float radius = glm::length(m->bounds_max - m->bounds_min) * 0.5f;
+            const float radius = glm::length((m->bounds_max - m->bounds_min) * Mesh::builtin(s).detail_axes) * 0.5f;
             const float distance = radius * pixels_per_unit / (m->distant_below * 1.05f);
             for (const Vec3 from : {Vec3(0.3f, 0.4f, 1.0f), Vec3(-1.0f, 0.3f, 0.2f), Vec3(0.2f, 1.0f, 0.3f)}) {
                 const Vec3 eye = glm::normalize(from) * distance;
