@@ -1205,9 +1205,18 @@ struct UiPainter::Impl {
         GLuint texture_bound = font_texture;
         glBindVertexArray(vao);
         GLuint vao_bound = vao;
+        // What is drawn before the first draw of triangles other than rectangles (the
+        // picture under the interface, and the rectangles of the first layers) is sent to
+        // the rasterizer by itself, so that llvmpipe draws it on its path for rectangles
+        // even in the tiles that such triangles touch afterwards.
+        bool sent = false;
         for (const Draw& d : draws) {
             const State& state = states[d.state];
             const Kind kind = state.kind;
+            if (!sent && !in_quads(kind)) {
+                glFlush();
+                sent = true;
+            }
             const GlProgram* wanted = kind == Kind::lines                          ? &line_program
                                       : kind == Kind::plain || kind == Kind::fills  ? &plain_program
                                       : kind == Kind::pictures                      ? &picture_program
