@@ -104,12 +104,50 @@ void Transform::set_local_scale(const Vec3& scale)
     }
 }
 
+// --- kept values ---
+// The world values that objects with children keep, by number: a transform holds 4
+// bytes for them instead of a pointer's 8. In pages of a fixed size that never
+// move; numbers given back are handed out again. Taken and given back on the game's
+// thread (never while updates run on several threads), read from any.
+namespace {
+struct Kept {
+    Mat4 local_to_world;
+    Quat rotation;
+};
+constexpr std::uint32_t kept_valid = 1u << 31;
+constexpr std::uint32_t kept_page_bits = 10;
+struct KeptValues {
+    std::vector<std::unique_ptr<Kept[]>> owned;
+    std::vector<Kept*> pages; // owned's, as kept() reads them
+    std::vector<std::uint32_t> free;
+    std::uint32_t used = 1; // number 0 is none
+};
+constinit Kept* const* kept_pages = nullptr;
+// Never destroyed: objects may go as the program's statics do.
+KeptValues& kept_values()
+{
+    static KeptValues* k = new KeptValues;
+    return *k;
+}
+Kept& kept(std::uint32_t number)
+{
+    number &= ~kept_valid;
+    return kept_pages[number >> kept_page_bits][number & ((1u << kept_page_bits) - 1)];
+}
+}
+
+Transform::~Transform()
+{
+    if (m_kept)
+        kept_values().free.push_back(m_kept & ~kept_valid);
+}
+
 void Transform::mark_stale()
 {
     if (m_stale)
         return;
     m_stale = true;
-    m_kept_valid = false;
+    m_kept &= ~kept_valid;
     if (m_watchers)
         World::current().note_moved(game_object());
     for (auto& child : game_object().children())
@@ -137,35 +175,50 @@ bool Transform::keeps_values() const { return game_object().child_count() != 0 &
 
 void Transform::refresh() const
 {
-    if (!m_kept)
-        m_kept = std::make_unique<Kept>();
-    m_kept->local_to_world = computed_matrix(); // brings the ancestors up to date first
-    m_kept->rotation = computed_rotation();
-    m_kept_valid = true;
+    if (!m_kept) {
+        KeptValues& k = kept_values();
+        if (!k.free.empty()) {
+            m_kept = k.free.back();
+            k.free.pop_back();
+        } else {
+            if (k.used == kept_valid)
+                fail("more objects keeping world values than there are numbers for");
+            m_kept = k.used++;
+            if ((m_kept >> kept_page_bits) == k.pages.size()) {
+                k.owned.push_back(std::make_unique<Kept[]>(1u << kept_page_bits));
+                k.pages.push_back(k.owned.back().get());
+                kept_pages = k.pages.data();
+            }
+        }
+    }
+    Kept& values = kept(m_kept);
+    values.local_to_world = computed_matrix(); // brings the ancestors up to date first
+    values.rotation = computed_rotation();
+    m_kept |= kept_valid;
     if (std::exchange(m_stale, false))
         ++m_stamp;
 }
 
 Mat4 Transform::local_to_world() const
 {
-    if (m_kept_valid)
-        return m_kept->local_to_world;
+    if (m_kept & kept_valid)
+        return kept(m_kept).local_to_world;
     if (!keeps_values())
         return computed_matrix();
     refresh();
-    return m_kept->local_to_world;
+    return kept(m_kept).local_to_world;
 }
 
 Quat Transform::rotation() const
 {
-    if (m_kept_valid)
-        return m_kept->rotation;
     if (!parent())
         return m_local_rotation; // a root's own, which is all computed_rotation gives
+    if (m_kept & kept_valid)
+        return kept(m_kept).rotation;
     if (!keeps_values())
         return computed_rotation();
     refresh();
-    return m_kept->rotation;
+    return kept(m_kept).rotation;
 }
 
 void Transform::watch_moves(bool on)

@@ -44,6 +44,11 @@ enum class Space { Self, World };
 // physics, the renderer) whether it moved since they looked.
 class Transform {
 public:
+    Transform() = default;
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
     GameObject& game_object() const;
     Transform* parent() const;
 
@@ -104,20 +109,16 @@ private:
     Vec3 m_local_position{0.0f};
     Quat m_local_rotation = identity_rotation;
     Vec3 m_local_scale{1.0f};
-    // The world values as last computed, valid while m_kept_valid; made for objects
-    // with children as they are first read.
-    struct Kept {
-        AV_POOLED_ALLOCATION
-        Mat4 local_to_world;
-        Quat rotation;
-    };
-    mutable std::unique_ptr<Kept> m_kept;
+    // The world values as last computed (see object.cpp's kept values), made for
+    // objects with children as they are first read: their number, 0 for none, and in
+    // the top bit whether they are valid. In this order the fields end at the 51st
+    // byte, and the object's next field takes the 52nd.
+    mutable std::uint32_t m_kept = 0;
     mutable std::uint32_t m_stamp = 0;
+    std::uint16_t m_watchers = 0;
     // Moved since the stamp was last read. A stale object's descendants are all stale,
     // and its kept values are not valid; reading the stamp alone computes nothing.
     mutable bool m_stale = true;
-    mutable bool m_kept_valid = false;
-    std::uint16_t m_watchers = 0;
     static inline bool s_concurrent_reads = false;
 };
 
@@ -145,8 +146,10 @@ public:
 
     InternedString name;
     InternedString tag = "Untagged";
-    Transform transform;
-    int layer = 0;
+    // The layer in the byte after the transform's fields: a scene object's record is
+    // 112 bytes, and a town has tens of thousands of them.
+    [[no_unique_address]] Transform transform;
+    std::uint8_t layer = 0; // 0 to 31
 
     ObjectId id() const { return m_id; }
     bool active_self() const { return m_active_self; }
