@@ -7,22 +7,30 @@ namespace av {
 
 namespace {
 // Items handed out at a time: few enough to share uneven work out, many enough
-// that the counter is not fought over. A loop of few items (each a run of work
+// that a block is not fought over. A loop of few items (each a run of work
 // of its own, often) gets runs short enough for every thread to take some.
 constexpr std::size_t longest_run = 16;
 constexpr std::size_t runs_a_thread = 4;
 // How long a thread stays awake waiting for a loop, or for the others to finish one.
 constexpr auto awake_wait = std::chrono::microseconds(200);
 
-// Spins until done() or the awake wait is over; whether done() became true.
+// Spins until done() or the awake wait is over; whether done() became true. Past
+// its first spins a waiting thread offers its core to any other thread the system
+// has waiting for one: on a machine with more threads than cores, that may be
+// the very worker whose last items this one waits for.
 template <class Done> bool wait_awake(Done&& done)
 {
+    constexpr int spins_before_yielding = 256;
     const auto until = std::chrono::steady_clock::now() + awake_wait;
     for (int i = 0;; ++i) {
         if (done())
             return true;
         if (i % 64 == 63 && std::chrono::steady_clock::now() > until)
             return false;
+        if (i >= spins_before_yielding) {
+            std::this_thread::yield();
+            continue;
+        }
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
