@@ -46,7 +46,7 @@ void AIVehicle::MoveVehicle()
 
 void AIVehicle::Sensors()
 {
-    const av::Vec3 origin = sensorStartPosition->transform.position();
+    const av::Vec3 origin = sensorStartPosition->transform.position_once();
     const av::Vec3 forward = transform().forward();
     const av::Vec3 up = transform().up();
     // The side rays turn 22 degrees either way about the car's up. Upright on level

@@ -248,6 +248,20 @@ Vec3 Transform::position() const
     return p ? p->transform_point(m_local_position) : m_local_position;
 }
 
+Vec3 Transform::position_once() const
+{
+    const Transform* p = parent();
+    if (!p || p->parent() || (p->m_kept & kept_valid))
+        return position();
+    // The products and sums of the world matrix times the point, less the matrix's
+    // own products with the zeros and ones of its translation and scale, which
+    // change no value.
+    const glm::mat3 r = glm::mat3_cast(p->m_local_rotation);
+    const Vec3& s = p->m_local_scale;
+    const Vec3& l = m_local_position;
+    return (r[0] * s.x * l.x + r[1] * s.y * l.y) + (r[2] * s.z * l.z + p->m_local_position);
+}
+
 void Transform::set_position(const Vec3& world_position)
 {
     const Transform* p = parent();

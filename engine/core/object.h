@@ -60,6 +60,12 @@ public:
     void set_local_scale(const Vec3& scale);
 
     Vec3 position() const;
+    // position()'s value for a reader that takes it once after each move of the
+    // object's parent (a car's sensor, ahead of the car's rays): under a root whose
+    // world matrix is out of date, worked out from the root's pose without building
+    // and keeping the matrix. Only a zero may come out with the other sign, which no
+    // comparison tells apart.
+    Vec3 position_once() const;
     void set_position(const Vec3& world_position);
     Quat rotation() const;
     void set_rotation(const Quat& world_rotation);

@@ -88,6 +88,8 @@ inline constexpr float contact_offset = 0.01f;
 inline constexpr float teleport_speed = 100.0f;
 // Likewise a turn of more than a radian in one step: the cosine of half of it.
 inline constexpr float teleport_turn_cos_half = 0.87758256f;
+// Whether a body turned by more than that between two of its poses.
+bool turned_too_far(const btMatrix3x3& from, const btMatrix3x3& to);
 
 // The local transforms from an object up to, not including, a stop object (the
 // body's object, or null for the whole way to the root). Comparing them tells

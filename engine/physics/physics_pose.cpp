@@ -32,6 +32,23 @@ bool detail::refuse_pose(bool& refused, const GameObject& o, const btTransform& 
     return !finite;
 }
 
+bool detail::turned_too_far(const btMatrix3x3& from, const btMatrix3x3& to)
+{
+    // |q1 . q2| is the cosine of half the angle between two orientations, and the
+    // trace of one's matrix times the other's transpose is 4 cos^2 of it, less 1: the
+    // trace's few products decide, and the quaternions, which the matrices give only
+    // by square roots and divisions, where it lies too near the limit for rounding to
+    // leave it to the trace.
+    const btScalar trace = from[0].dot(to[0]) + from[1].dot(to[1]) + from[2].dot(to[2]);
+    constexpr btScalar limit = 4 * teleport_turn_cos_half * teleport_turn_cos_half - 1;
+    if (std::abs(trace - limit) > btScalar(1e-3))
+        return trace < limit;
+    btQuaternion a, b;
+    from.getRotation(a);
+    to.getRotation(b);
+    return std::abs(a.dot(b)) < teleport_turn_cos_half;
+}
+
 namespace {
 // Compared bit for bit, which is cheaper than float by float; a zero that changed
 // its sign only costs one sync more.

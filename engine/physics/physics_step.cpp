@@ -236,9 +236,8 @@ PhysicsWorld::Impl::BodySync PhysicsWorld::Impl::sync_body(BodyRecord& b, bool a
         // it), unless the move is a jump.
         const btTransform& was = b.parked ? b.pose : b.body->getWorldTransform();
         const btScalar reach = teleport_speed * step_delta;
-        // |q1 . q2| is the cosine of half the angle between two orientations.
         const bool jump = (pose.getOrigin() - was.getOrigin()).length2() > reach * reach ||
-                          std::abs(was.getRotation().dot(pose.getRotation())) < teleport_turn_cos_half;
+                          turned_too_far(was.getBasis(), pose.getBasis());
         if (b.parked) {
             // Out of Bullet, the body keeps the pose it comes from as Bullet would at its step.
             b.from = jump ? pose : b.pose;
