@@ -209,10 +209,8 @@ Mat4 Transform::local_to_world() const
     return kept(m_kept).local_to_world;
 }
 
-Quat Transform::rotation() const
+Quat Transform::child_rotation() const
 {
-    if (!parent())
-        return m_local_rotation; // a root's own, which is all computed_rotation gives
     if (m_kept & kept_valid)
         return kept(m_kept).rotation;
     if (!keeps_values())
@@ -240,12 +238,6 @@ std::uint32_t Transform::world_stamp() const
     m_stale = false;
     ++m_stamp;
     return m_stamp;
-}
-
-Vec3 Transform::position() const
-{
-    const Transform* p = parent();
-    return p ? p->transform_point(m_local_position) : m_local_position;
 }
 
 Vec3 Transform::position_once() const

@@ -111,6 +111,7 @@ private:
     void refresh() const;
     Mat4 computed_matrix() const;
     Quat computed_rotation() const;
+    Quat child_rotation() const;
 
     Vec3 m_local_position{0.0f};
     Quat m_local_rotation = identity_rotation;
@@ -244,6 +245,16 @@ inline GameObject& Transform::game_object() const
 #pragma GCC diagnostic pop
     return *reinterpret_cast<GameObject*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - at);
 }
+
+// A root's world pose is its own, read inline: a car's frame asks for it some ten
+// times.
+inline Vec3 Transform::position() const
+{
+    const GameObject* p = game_object().parent();
+    return p ? p->transform.transform_point(m_local_position) : m_local_position;
+}
+
+inline Quat Transform::rotation() const { return game_object().parent() ? child_rotation() : m_local_rotation; }
 
 class Component {
 public:
