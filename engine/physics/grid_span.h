@@ -5,6 +5,12 @@
 
 namespace av::detail {
 
+// The cells a box lies in, as a grid took it in; none while x0 > x1.
+struct GridCells {
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    bool operator==(const GridCells&) const = default;
+};
+
 struct GridSpan {
     btVector3 origin;
     float size;

@@ -75,19 +75,19 @@ void PhysicsWorld::Impl::park(BodyRecord& b)
     b.ray_proxy.m_uniqueId = parked_proxy;
     b.ray_proxy.m_collisionFilterGroup = KinematicGroup;
     b.ray_proxy.m_collisionFilterMask = group_mask(KinematicGroup);
-    ray_movers.invalidate();
+    ray_movers.insert(&b.ray_proxy, p.min, p.max, parked.back().ray_cells);
 }
 
 void PhysicsWorld::Impl::unpark(BodyRecord& b)
 {
     const std::uint32_t i = b.parked_slot;
+    ray_movers.remove(&b.ray_proxy, parked[i].ray_cells);
     if (i + 1 != parked.size()) {
         parked[i] = parked.back();
         parked[i].body->parked_slot = i;
     }
     parked.pop_back();
     b.parked = false;
-    ray_movers.invalidate();
 }
 
 void PhysicsWorld::Impl::update_parked(BodyRecord& b)
@@ -95,6 +95,7 @@ void PhysicsWorld::Impl::update_parked(BodyRecord& b)
     ParkedBody& p = parked[b.parked_slot];
     parked_box(b, p.box);
     box_bounds(p.box, p.min, p.max);
+    p.ray_moved = true; // into the moving objects' grid as the step lays them out
 }
 
 bool PhysicsWorld::Impl::is_partner(const BodyRecord& b) { return b.in_world && (!b.kinematic || !b.triggers.empty()); }

@@ -200,6 +200,8 @@ struct ParkedBody {
     ColliderRecord* solid;
     std::uint64_t serial; // the solid's
     std::uint64_t joined; // the body's
+    GridCells ray_cells;    // in ray_movers
+    bool ray_moved = false; // since ray_movers last took its box
 };
 
 // Two colliders overlapping, lo the one with the smaller serial.

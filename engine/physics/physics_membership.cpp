@@ -266,15 +266,20 @@ void PhysicsWorld::Impl::prepare_queries()
 
 void PhysicsWorld::Impl::build_ray_movers()
 {
-    ray_movers.build(
+    for (ParkedBody& p : parked)
+        if (p.ray_moved) {
+            p.ray_moved = false;
+            ray_movers.move(&p.body->ray_proxy, p.min, p.max, p.ray_cells);
+        }
+    ray_movers.update(
         broadphase.m_sets[0],
         [](const btBroadphaseProxy* proxy) {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             return o->getUserIndex() != OwnerCollider || static_cast<const ColliderRecord*>(o->getUserPointer())->home != Home::Static;
         },
         [&](auto&& add) {
-            for (const ParkedBody& p : parked)
-                add(btDbvtVolume::FromMM(p.min, p.max), &p.body->ray_proxy);
+            for (ParkedBody& p : parked)
+                add(&p.body->ray_proxy, p.min, p.max, p.ray_cells);
         });
 }
 

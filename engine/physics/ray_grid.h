@@ -5,6 +5,8 @@
 // every huge box. Heights are not divided, a town being wide and low. The grid spans
 // the colliders as they were when it was built; one joining outside that span leaves
 // the grid stale, to be built again whole.
+#include "engine/physics/grid_span.h"
+
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include <algorithm>
@@ -14,11 +16,6 @@
 namespace av::detail {
 
 struct ColliderRecord;
-
-// The cells a collider lies in, as the grid took it in; none while x0 > x1.
-struct GridCells {
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-};
 
 class RayGrid {
 public:

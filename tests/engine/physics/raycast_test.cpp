@@ -354,6 +354,71 @@ TEST_F(PhysicsTest, ShortRaysMeetWhatLongRaysMeetOverTheSameStretch)
     EXPECT_GT(hits, compared / 10) << "the rays should meet something often";
 }
 
+// The parked cars lie in the moving objects' grid from step to step, each where it
+// was put: short rays find them there, long ones in the list of parked bodies. Over
+// the same stretch both must meet the same car at the same point as the cars creep
+// within their cells, cross into others, one drives far beyond the rest, some leave
+// and one joins, a free body comes near and one of them visits Bullet.
+TEST_F(PhysicsTest, ShortRaysMeetParkedCarsWhereverTheyMoved)
+{
+    std::mt19937 random(11);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<Rigidbody*> cars;
+    for (int i = 0; i < 120; ++i)
+        cars.push_back(&body("Car", {uniform(-80, 80), 0, uniform(-80, 80)}, true, {2, 1.5f, 4.5f}));
+    tick();
+
+    int compared = 0, hits = 0;
+    const auto compare_rays = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 1500; ++i) {
+            const Vec3 origin(uniform(-90, 90), uniform(-0.5f, 0.5f), uniform(-90, 90));
+            const Vec3 direction = glm::normalize(Vec3(uniform(-1, 1), uniform(-0.1f, 0.1f), uniform(-1, 1)));
+            const float length = uniform(1, 12);
+            physics::RaycastHit near, far;
+            const bool far_hit = physics::raycast(origin, direction, 1000, &far);
+            if (far_hit && std::abs(far.distance - length) < 1e-3f)
+                continue;
+            const bool near_hit = physics::raycast(origin, direction, length, &near);
+            ++compared;
+            ASSERT_EQ(near_hit, far_hit && far.distance < length) << "ray " << i;
+            if (!near_hit)
+                continue;
+            ++hits;
+            ASSERT_EQ(near.collider, far.collider) << "ray " << i;
+            ASSERT_NEAR(near.distance, far.distance, 1e-3f) << "ray " << i;
+        }
+    };
+    const auto drive = [&](float reach) {
+        for (Rigidbody* car : cars) {
+            Transform& t = car->transform();
+            t.set_position(t.position() + Vec3(uniform(-reach, reach), 0, uniform(-reach, reach)));
+            t.set_rotation(euler(0, uniform(0, 360), 0));
+        }
+        tick();
+    };
+    compare_rays("as they joined");
+    drive(0.3f);
+    compare_rays("crept");
+    drive(12);
+    compare_rays("crossed cells");
+    cars[0]->transform().set_position({900, 0, -700});
+    tick();
+    compare_rays("one far beyond the rest");
+    physics::RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({900, 0, -710}, {0, 0, 1}, 8, &hit));
+    EXPECT_EQ(hit.rigidbody, cars[0]);
+    for (std::size_t i = 1; i < cars.size(); i += 7)
+        cars[i]->game_object().set_active(false);
+    cars.push_back(&body("Car", {0, 0, 0}, true, {2, 1.5f, 4.5f}));
+    body("Ball", cars[2]->transform().position() + Vec3(0, 3, 0), false);
+    tick();
+    compare_rays("some left, one joined, one visits");
+    drive(0.3f);
+    compare_rays("crept again");
+    EXPECT_GT(hits, compared / 20) << "the rays should meet something often";
+}
+
 using NoPhysicsTest = WorldTest;
 
 TEST_F(NoPhysicsTest, ARayWithoutAPhysicsWorldFails)
