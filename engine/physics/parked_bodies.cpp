@@ -82,6 +82,8 @@ void PhysicsWorld::Impl::unpark(BodyRecord& b)
 {
     const std::uint32_t i = b.parked_slot;
     ray_movers.remove(&b.ray_proxy, parked[i].ray_cells);
+    if (parked[i].kept_overlaps > 0)
+        parked_gone.push_back(parked[i].serial);
     if (i + 1 != parked.size()) {
         parked[i] = parked.back();
         parked[i].body->parked_slot = i;
@@ -96,6 +98,7 @@ void PhysicsWorld::Impl::update_parked(BodyRecord& b)
     parked_box(b, p.box);
     box_bounds(p.box, p.min, p.max);
     p.ray_moved = true; // into the moving objects' grid as the step lays them out
+    p.overlaps_moved = true;
 }
 
 bool PhysicsWorld::Impl::is_partner(const BodyRecord& b) { return b.in_world && (!b.kinematic || !b.triggers.empty()); }
@@ -180,33 +183,81 @@ void PhysicsWorld::Impl::place_parked()
 
 // As Bullet's pairs would give them: a box overlaps a trigger's box if the test,
 // with the box of the one that joined the broadphase first first, says so.
-// The bodies are shared out over the world's threads in runs of this many; each
-// run's overlaps go into a list of its own (overlap_lists after Bullet's), sorted,
-// for collect_events to merge. Neither reads nor writes Bullet's objects, so the
-// calling thread may step Bullet meanwhile (alongside).
+//
+// A parked body overlaps the same triggers as at the step before while neither its
+// box nor any trigger box changed, and most moving cars too stay in the triggers
+// they were in: the parked bodies' pairs are kept from step to step, sorted, and
+// each step finds again only the overlaps of the bodies that moved (all of them
+// once a trigger box joined or left), then takes out the kept pairs of those whose
+// triggers changed or that left the parked list, and merges in their new ones.
+// The bodies are shared out over the world's threads in runs of this many, each
+// run listing its bodies' changes. Neither reads nor writes Bullet's objects, so
+// the calling thread may step Bullet meanwhile (alongside).
 void PhysicsWorld::Impl::parked_overlaps(const std::function<void()>& alongside)
 {
     constexpr std::size_t run = 256;
     trigger_boxes.prepare();
-    parked_runs = (parked.size() + run - 1) / run;
-    if (overlap_lists.size() < 1 + parked_runs)
-        overlap_lists.resize(1 + parked_runs);
-    world->share_out(parked_runs, [&](std::size_t r) {
-        std::vector<TriggerPair>& out = overlap_lists[1 + r];
-        out.clear();
+    const bool afresh = trigger_boxes.changes() != parked_pairs_changes;
+    parked_pairs_changes = trigger_boxes.changes();
+    const std::size_t runs = (parked.size() + run - 1) / run;
+    if (parked_runs.size() < runs)
+        parked_runs.resize(runs);
+    world->share_out(runs, [&](std::size_t r) {
+        ParkedRun& out = parked_runs[r];
+        out.found.clear();
+        out.changed.clear();
         for (std::size_t i = r * run, end = std::min(parked.size(), i + run); i < end; ++i) {
-            const ParkedBody& p = parked[i];
+            ParkedBody& p = parked[i];
+            if (!afresh && !p.overlaps_moved)
+                continue;
+            p.overlaps_moved = false;
+            out.now.clear();
             trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
-                if (!(p.joined < e.joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
-                    return;
-                if (p.serial < e.serial)
-                    out.push_back({p.serial, e.serial, p.solid, e.collider});
-                else
-                    out.push_back({e.serial, p.serial, e.collider, p.solid});
+                if (p.joined < e.joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box))
+                    out.now.push_back(trigger_boxes.index(e));
             });
+            const std::size_t n = out.now.size();
+            if (!afresh && p.kept_overlaps == n && n <= ParkedBody::most_kept &&
+                std::all_of(out.now.begin(), out.now.end(), [&](std::uint32_t t) {
+                    return std::find(p.overlaps, p.overlaps + n, t) != p.overlaps + n;
+                }))
+                continue;
+            if (p.kept_overlaps > 0)
+                out.changed.push_back(p.serial);
+            p.kept_overlaps = static_cast<std::uint8_t>(std::min(n, ParkedBody::most_kept + 1));
+            std::copy_n(out.now.begin(), std::min(n, ParkedBody::most_kept), p.overlaps);
+            for (const std::uint32_t t : out.now) {
+                const TriggerBoxes::Entry& e = trigger_boxes.entry(t);
+                if (p.serial < e.serial)
+                    out.found.push_back({p.serial, e.serial, p.solid, e.collider});
+                else
+                    out.found.push_back({e.serial, p.serial, e.collider, p.solid});
+            }
         }
-        std::sort(out.begin(), out.end());
     }, alongside);
+
+    // The kept pairs of the bodies whose overlaps changed or that left, out (a
+    // body's solid is one side of each of its pairs); the new ones in.
+    for (std::size_t r = 0; r < runs; ++r)
+        parked_gone.insert(parked_gone.end(), parked_runs[r].changed.begin(), parked_runs[r].changed.end());
+    parked_found.clear();
+    for (std::size_t r = 0; r < runs; ++r)
+        parked_found.insert(parked_found.end(), parked_runs[r].found.begin(), parked_runs[r].found.end());
+    parked_pairs_changed = afresh || !parked_gone.empty() || !parked_found.empty();
+    if (afresh) {
+        parked_pairs.clear();
+    } else if (!parked_gone.empty()) {
+        std::sort(parked_gone.begin(), parked_gone.end());
+        const auto gone = [&](std::uint64_t serial) { return std::binary_search(parked_gone.begin(), parked_gone.end(), serial); };
+        std::erase_if(parked_pairs, [&](const TriggerPair& p) { return gone(p.lo) || gone(p.hi); });
+    }
+    parked_gone.clear();
+    if (!parked_found.empty()) {
+        std::sort(parked_found.begin(), parked_found.end());
+        const std::size_t kept = parked_pairs.size();
+        parked_pairs.insert(parked_pairs.end(), parked_found.begin(), parked_found.end());
+        std::inplace_merge(parked_pairs.begin(), parked_pairs.begin() + static_cast<std::ptrdiff_t>(kept), parked_pairs.end());
+    }
 }
 
 // Bullet works a kinematic body's velocity out at each step, from the pose it had at

@@ -64,6 +64,7 @@ void PhysicsWorld::Impl::leave_pairs_of(ColliderRecord& c)
         --p.b->trigger_pairs;
     }
     std::erase_if(trigger_pairs, [&](const TriggerPair& p) { return p.a == &c || p.b == &c; });
+    pairs_left = true;
 }
 
 void PhysicsWorld::Impl::dispatch()

@@ -24,7 +24,6 @@
 #include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/shared_shapes.h"
-#include "engine/physics/sorted_merge.h"
 #include "engine/physics/trigger_boxes.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -202,6 +201,14 @@ struct ParkedBody {
     std::uint64_t joined; // the body's
     GridCells ray_cells;    // in ray_movers
     bool ray_moved = false; // since ray_movers last took its box
+    // The trigger boxes it overlapped as its kept pairs were found (see
+    // parked_overlaps): how many, and which (their places in TriggerBoxes) where
+    // they are no more than most_kept; more than that are told apart no further,
+    // and found again at every step.
+    static constexpr std::size_t most_kept = 4;
+    bool overlaps_moved = true; // its box changed since
+    std::uint8_t kept_overlaps = 0;
+    std::uint32_t overlaps[most_kept];
 };
 
 // Two colliders overlapping, lo the one with the smaller serial.
@@ -211,6 +218,7 @@ struct TriggerPair {
     ColliderRecord* b; // hi
     bool operator<(const TriggerPair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     bool same(const TriggerPair& o) const { return lo == o.lo && hi == o.hi; }
+    bool operator==(const TriggerPair& o) const { return same(o); } // a serial names one record
 };
 
 // The objects that hear of one side of a pair: the collider's own and its body's.
@@ -332,11 +340,23 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyRecord*> visiting;
     std::vector<detail::BodyRecord*> partners; // in Bullet and met by a kinematic body: free, or with triggers
     std::vector<btVector3> partner_bounds;     // theirs and their triggers', min and max
-    // A step's trigger overlaps, each list sorted: Bullet's, then the parked bodies'
-    // in runs (see parked_overlaps), merged by collect_events.
-    std::vector<std::vector<detail::TriggerPair>> overlap_lists;
-    std::size_t parked_runs = 0;
-    detail::SortedMerge<detail::TriggerPair> overlap_merge;
+    // The parked bodies' trigger overlaps, kept sorted from step to step, and what a
+    // step changes of them (see parked_overlaps): the solids' serials whose kept
+    // pairs are out of date, and the new pairs, found by runs of the bodies.
+    std::vector<detail::TriggerPair> parked_pairs;
+    std::uint64_t parked_pairs_changes = ~std::uint64_t{0}; // the trigger boxes' changes they were found at
+    bool parked_pairs_changed = true; // in the last step
+    std::vector<std::uint64_t> parked_gone;
+    std::vector<detail::TriggerPair> parked_found;
+    struct ParkedRun {
+        std::vector<std::uint32_t> now; // a body's overlaps, as found
+        std::vector<std::uint64_t> changed;
+        std::vector<detail::TriggerPair> found;
+    };
+    std::vector<ParkedRun> parked_runs;
+    // Bullet's trigger overlaps of this step and the last, sorted.
+    std::vector<detail::TriggerPair> bullet_pairs, bullet_pairs_before;
+    bool pairs_left = false; // trigger_pairs lost pairs between two steps (leave_pairs_of)
     std::uint64_t stepped = 0; // Bullet steps taken
     using StepTimes = PhysicsWorld::Stats::StepTimes;
     StepTimes step_times;

@@ -357,7 +357,7 @@ void PhysicsWorld::Impl::collect_events(PartClock& clock)
 {
     // Bullet's overlaps of single boxes came straight from the pairs; the rest from
     // manifolds.
-    std::vector<TriggerPair>& bullet_now = overlap_lists[0];
+    std::vector<TriggerPair>& bullet_now = bullet_pairs;
     bullet_now.swap(dispatcher.box_overlaps);
     dispatcher.box_overlaps.clear();
     contacts_now.clear();
@@ -395,13 +395,20 @@ void PhysicsWorld::Impl::collect_events(PartClock& clock)
     // Triggers: the pairs that ended leave, the pairs that began enter. The step's
     // overlaps, Bullet's and the parked bodies' merged into one sorted list, become
     // the pairs. A pair is found once by the parked bodies' test (a parked body is
-    // not in Bullet), and may be found more than once in Bullet's manifolds.
+    // not in Bullet), and may be found more than once in Bullet's manifolds. While
+    // neither list changed and no pair left since the last step, the pairs are
+    // those of the last step.
     std::sort(bullet_now.begin(), bullet_now.end());
-    bullet_now.erase(std::unique(bullet_now.begin(), bullet_now.end(),
-                                 [](const TriggerPair& a, const TriggerPair& b) { return a.same(b); }),
-                     bullet_now.end());
+    bullet_now.erase(std::unique(bullet_now.begin(), bullet_now.end()), bullet_now.end());
     clock.lap(step_times.events);
-    overlap_merge.merge(*world, overlap_lists, 1 + parked_runs, trigger_now);
+    const bool unchanged = !parked_pairs_changed && !pairs_left && bullet_now == bullet_pairs_before;
+    pairs_left = false;
+    bullet_pairs_before.swap(bullet_now);
+    const std::vector<TriggerPair>& bullet = bullet_pairs_before;
+    if (!unchanged) {
+        trigger_now.resize(parked_pairs.size() + bullet.size());
+        std::merge(parked_pairs.begin(), parked_pairs.end(), bullet.begin(), bullet.end(), trigger_now.begin());
+    }
     clock.lap(step_times.merge);
     entered.clear();
     auto make_event = [&](const TriggerPair& p, bool enter) {
@@ -410,27 +417,29 @@ void PhysicsWorld::Impl::collect_events(PartClock& clock)
         ColliderRecord* second = a_first ? p.b : p.a;
         return TriggerEvent{enter, false, first, second, body_hearer(*first), body_hearer(*second)};
     };
-    const std::vector<TriggerPair>& next = trigger_now;
-    std::size_t i = 0, j = 0;
-    while (i < trigger_pairs.size() || j < next.size()) {
-        if (j == next.size() || (i < trigger_pairs.size() && trigger_pairs[i] < next[j])) {
-            const TriggerPair& p = trigger_pairs[i++];
-            --p.a->trigger_pairs;
-            --p.b->trigger_pairs;
-            trigger_events.push_back(make_event(p, false));
-        } else if (i == trigger_pairs.size() || next[j] < trigger_pairs[i]) {
-            const TriggerPair& p = next[j];
-            ++p.a->trigger_pairs;
-            ++p.b->trigger_pairs;
-            entered.push_back(static_cast<std::uint32_t>(j++));
-        } else {
-            ++i;
-            ++j;
+    if (!unchanged) {
+        const std::vector<TriggerPair>& next = trigger_now;
+        std::size_t i = 0, j = 0;
+        while (i < trigger_pairs.size() || j < next.size()) {
+            if (j == next.size() || (i < trigger_pairs.size() && trigger_pairs[i] < next[j])) {
+                const TriggerPair& p = trigger_pairs[i++];
+                --p.a->trigger_pairs;
+                --p.b->trigger_pairs;
+                trigger_events.push_back(make_event(p, false));
+            } else if (i == trigger_pairs.size() || next[j] < trigger_pairs[i]) {
+                const TriggerPair& p = next[j];
+                ++p.a->trigger_pairs;
+                ++p.b->trigger_pairs;
+                entered.push_back(static_cast<std::uint32_t>(j++));
+            } else {
+                ++i;
+                ++j;
+            }
         }
+        trigger_pairs.swap(trigger_now);
+        for (const std::uint32_t k : entered) // after the leaves
+            trigger_events.push_back(make_event(trigger_pairs[k], true));
     }
-    trigger_pairs.swap(trigger_now);
-    for (const std::uint32_t k : entered) // after the leaves
-        trigger_events.push_back(make_event(trigger_pairs[k], true));
 
     // Collisions: a pair in contact that was not before starts, if its shapes touch.
     std::sort(contacts_now.begin(), contacts_now.end());

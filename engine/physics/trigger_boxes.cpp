@@ -19,6 +19,7 @@ constexpr float most_cells = 1 << 18;
 
 void TriggerBoxes::insert(ColliderRecord& c)
 {
+    ++m_changes;
     Entry e;
     if (!single_box(c.object->getCollisionShape(), c.object->getWorldTransform(), e.box)) {
         c.trigger_box = other_trigger;
@@ -40,13 +41,14 @@ void TriggerBoxes::insert(ColliderRecord& c)
 void TriggerBoxes::remove(ColliderRecord& c)
 {
     const std::uint32_t i = c.trigger_box;
+    if (i == no_trigger_box)
+        return;
+    ++m_changes;
     c.trigger_box = no_trigger_box;
     if (i == other_trigger) {
         --m_others;
         return;
     }
-    if (i == no_trigger_box)
-        return;
     if (m_built)
         unplace(i);
     const auto last = static_cast<std::uint32_t>(m_entries.size() - 1);

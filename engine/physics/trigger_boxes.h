@@ -37,6 +37,11 @@ public:
     void insert(ColliderRecord& c);
     void remove(ColliderRecord& c);
     bool only_boxes() const { return m_others == 0; }
+    // Counts the boxes' joins and leaves: while it stays the same, so does every
+    // box, and where each is in the array.
+    std::uint64_t changes() const { return m_changes; }
+    std::uint32_t index(const Entry& e) const { return static_cast<std::uint32_t>(&e - m_entries.data()); }
+    const Entry& entry(std::uint32_t i) const { return m_entries[i]; }
 
     // Builds the grid if it has to be, before near.
     void prepare();
@@ -79,6 +84,7 @@ private:
     bool m_built = false;
     std::size_t m_outside = 0; // entries placed while beyond the span
     std::size_t m_others = 0;
+    std::uint64_t m_changes = 0;
 };
 
 inline bool bounds_overlap(const btVector3& a0, const btVector3& a1, const btVector3& b0, const btVector3& b1)

@@ -339,5 +339,59 @@ TEST_F(TriggerTest, KinematicBoxesKeptOutOfBulletHearWhatBulletWouldTellThem)
     EXPECT_EQ(parked, drive(true));
 }
 
+
+// A car kept out of Bullet that stands still keeps the pairs it had, and hears each
+// change around it all the same: a volume that moves away and back, is switched off
+// and on, joins over it, a box of its own shrunk out of a volume, a visit to Bullet
+// while a free body is near (no news for the car: its pairs go on), and the car
+// switched off.
+TEST_F(TriggerTest, ACarStandingStillHearsEveryChangeAroundIt)
+{
+    BoxCollider& zone = box("Zone", {0, 0, 0}, Vec3(6.0f), true);
+    Rigidbody& car = body("Car", {0, 0, 0}, true, {2, 1, 4});
+    tick(3);
+    EXPECT_EQ(physics.stats().parked, 1u);
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Car", "Car: enter Zone"}));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"the volume moves away", [&] { zone.transform().set_position({20, 0, 0}); }},
+        {"and back", [&] { zone.transform().set_position({0, 0, 0}); }},
+        {"switched off", [&] { zone.set_enabled(false); }},
+        {"and on", [&] { zone.set_enabled(true); }},
+        {"a second volume joins over the car's front", [&] { box("Front", {0, 0, 2.5f}, Vec3(2.0f), true); }},
+        {"the car's box shrinks out of it", [&] { car.game_object().get_component<BoxCollider>()->set_size({2, 1, 2}); }},
+    };
+    const std::vector<Lines> expected = {
+        {"Zone: leave Car", "Car: leave Zone"},
+        {"Zone: enter Car", "Car: enter Zone"},
+        {"Zone: leave Car", "Car: leave Zone"},
+        {"Zone: enter Car", "Car: enter Zone"},
+        {"Front: enter Car", "Car: enter Front"},
+        {"Front: leave Car", "Car: leave Front"},
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].first);
+        changes[i].second();
+        tick();
+        EXPECT_EQ(heard(), expected[i]);
+        tick(3); // standing still, it hears nothing more
+        EXPECT_EQ(heard(), Lines{});
+    }
+
+    Rigidbody& free = body("Free", {0, 1.5f, 0}, false);
+    free.use_gravity = false;
+    tick(3);
+    EXPECT_EQ(physics.stats().parked, 0u);
+    free.transform().set_position({50, 0, 50});
+    tick(3);
+    EXPECT_EQ(physics.stats().parked, 1u);
+    EXPECT_EQ(heard(), (Lines{"Zone: enter Free", "Free: enter Zone", "Zone: leave Free", "Free: leave Zone"}));
+
+    car.game_object().set_active(false); // an object switched off hears no more
+    EXPECT_EQ(heard(), (Lines{"Zone: leave Car"}));
+    tick(3);
+    EXPECT_EQ(heard(), Lines{});
+}
+
 }
 }
