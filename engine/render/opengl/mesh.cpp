@@ -272,8 +272,9 @@ void Mesh::finish()
     vertices = std::move(shared);
     flat = true;
     for (std::size_t i = 0; flat && i + 2 < indices.size(); i += 3)
-        flat = vertices[indices[i]].normal == vertices[indices[i + 1]].normal &&
-               vertices[indices[i]].normal == vertices[indices[i + 2]].normal;
+        for (std::size_t k = 1; k < 3; ++k)
+            flat = flat && vertices[indices[i]].normal == vertices[indices[i + k]].normal &&
+                   vertices[indices[i]].color == vertices[indices[i + k]].color;
     if (vertices.empty()) {
         bounds_min = bounds_max = Vec3(0.0f);
         return;

@@ -48,8 +48,9 @@ public:
     // version: a cylinder's facets are round its axis, so a tall thin post is as plain
     // as its width allows, whatever its height.
     Vec3 detail_axes{1.0f};
-    // Every triangle's corners share one normal (faces, not a smooth surface): each
-    // face is wholly turned to the sun or away from it.
+    // Every triangle's corners share one normal and one colour (faces, not a smooth
+    // surface): each face is wholly turned to the sun or away from it, and lit alike
+    // all over.
     bool flat = false;
 
     static const Mesh& builtin(Shape shape);

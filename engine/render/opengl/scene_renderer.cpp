@@ -56,14 +56,16 @@ Frustum frustum_planes(const Mat4& m)
 }
 
 // The lit programs in the order SceneRenderer::lit() finds them.
-std::array<GlProgram, 12> lit_programs()
+std::array<GlProgram, 24> lit_programs()
 {
-    std::array<GlProgram, 12> programs;
+    std::array<GlProgram, 24> programs;
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        const std::string fragment = "#version 330 core\n#define SHADOW_MODE " + std::to_string(i / 4) +
-                                     "\n#define TEXTURED " + std::to_string(i / 2 % 2) + "\n#define FOGGED " +
-                                     std::to_string(i % 2) + "\n" + shaders::lit_fragment;
-        programs[i] = GlProgram(shaders::lit_vertex, fragment.c_str(), "lit");
+        const std::string faces = "#version 330 core\n#define FLAT_FACES " + std::to_string(i / 12) + "\n";
+        const std::string vertex = faces + shaders::lit_vertex;
+        const std::string fragment = faces + "#define SHADOW_MODE " + std::to_string(i / 4 % 3) + "\n#define TEXTURED " +
+                                     std::to_string(i / 2 % 2) + "\n#define FOGGED " + std::to_string(i % 2) + "\n" +
+                                     shaders::lit_fragment;
+        programs[i] = GlProgram(vertex.c_str(), fragment.c_str(), "lit");
     }
     return programs;
 }
@@ -539,9 +541,9 @@ void SceneRenderer::upload_instances(const std::vector<Instance>& instances)
                  GL_STREAM_DRAW);
 }
 
-GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured, bool fogged)
+GlProgram& SceneRenderer::lit(Light::Shadows shadows, bool textured, bool fogged, bool flat)
 {
-    return m_lit[static_cast<std::size_t>(shadows) * 4 + textured * 2 + fogged];
+    return m_lit[flat * 12 + static_cast<std::size_t>(shadows) * 4 + textured * 2 + fogged];
 }
 
 // Draws with the lit program for the shadows and the texture: items beyond the
@@ -553,12 +555,12 @@ void SceneRenderer::draw_lit(bool shaded, bool flat, bool fogged, GLuint texture
 {
     const bool textured = texture != m_white;
     const bool halves = shaded && flat && m_setup->shadows != Light::Shadows::None;
-    GlProgram& facing = lit(shaded ? m_setup->lookups : Light::Shadows::None, textured, fogged);
+    GlProgram& facing = lit(shaded ? m_setup->lookups : Light::Shadows::None, textured, fogged, flat);
     facing.use();
     facing.set("u_sun_side", halves ? 1.0f : 0.0f);
     draw();
     if (halves) {
-        GlProgram& away = lit(Light::Shadows::None, textured, fogged);
+        GlProgram& away = lit(Light::Shadows::None, textured, fogged, flat);
         away.use();
         away.set("u_sun_side", -1.0f);
         draw();
@@ -651,8 +653,8 @@ void SceneRenderer::draw(World& world, int width, int height, GLuint target, con
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The frame's view, sun and fog, for every lit program that draw_lit() uses.
-    for (std::size_t i = 0; i < 8; ++i) {
-        GlProgram& lit = this->lit(i < 4 ? Light::Shadows::None : s.lookups, i / 2 % 2, i % 2);
+    for (std::size_t i = 0; i < 16; ++i) {
+        GlProgram& lit = this->lit(i % 8 < 4 ? Light::Shadows::None : s.lookups, i / 2 % 2, i % 2, i >= 8);
         lit.use();
         lit.set("u_view_proj", s.view_proj);
         lit.set("u_light_view_proj", s.light_view_proj);

@@ -111,7 +111,7 @@ private:
     GpuMesh& gpu_mesh(const DrawItem& item);
     GLuint gpu_texture(const DrawItem& item);
     void upload_instances(const std::vector<Instance>& instances);
-    GlProgram& lit(Light::Shadows shadows, bool textured, bool fogged);
+    GlProgram& lit(Light::Shadows shadows, bool textured, bool fogged, bool flat);
     void draw_lit(bool shaded, bool flat, bool fogged, GLuint texture, const std::function<void()>& draw);
     void draw_batches(const Batch* first, const Batch* last, bool lit);
     void merge(const Batch* first, const Batch* last, const std::vector<Instance>& instances,
@@ -120,7 +120,7 @@ private:
     void ensure_shadow_map(int size);
     void forget_stale();
 
-    std::array<GlProgram, 12> m_lit; // for no, hard and soft shadows, each without and with a texture and fog
+    std::array<GlProgram, 24> m_lit; // for no, hard and soft shadows, each without and with a texture and fog, for smooth and flat meshes
     GlProgram m_shadow, m_sky;
     GLuint m_empty_vao = 0;
     GLuint m_instance_buffer = 0;

@@ -7,7 +7,16 @@ namespace av::shaders {
 // Per instance: the model matrix and its normal matrix, and the material colour.
 // Whatever is the same over a triangle's corners or linear across it is worked out
 // here, once a corner, rather than at each of its pixels.
-inline constexpr const char* lit_vertex = R"(#version 330 core
+// Compiled without and with FLAT_FACES, for a mesh whose triangles' corners share one
+// normal and one colour (a box, a car body): then the normal, the colours and the light
+// that follows from the normal alone are the same over a triangle, taken from one of
+// its corners, and its pixels work out none of them.
+inline constexpr const char* lit_vertex = R"(
+#if FLAT_FACES
+#define FACE flat
+#else
+#define FACE
+#endif
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -26,16 +35,23 @@ uniform mat4 u_light_view_proj;
 uniform float u_normal_bias;
 uniform vec3 u_to_sun;
 uniform float u_sun_side; // 1: only the faces turned to the sun, -1: only the others, 0: all
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
 
 out vec3 v_world;
-out vec3 v_normal;
+FACE out vec3 v_normal;
 out vec2 v_uv;
 // The surface's colour and alpha: the part that keeps the vertex colour, and the part
 // painted in the material's colour that the texture multiplies; untextured, their sum.
-out vec4 v_keep;
-out vec4 v_paint;
-out vec4 v_plain;
+FACE out vec4 v_keep;
+FACE out vec4 v_paint;
+FACE out vec4 v_plain;
 out vec3 v_light;
+#if FLAT_FACES
+// The sky's and the ground's light on the face, and how square it faces the sun.
+flat out vec3 v_ambient;
+flat out float v_along_sun;
+#endif
 
 void main()
 {
@@ -50,6 +66,10 @@ void main()
     v_keep = vec4(a_color.rgb, i_color.a) * (1.0 - a_color.a);
     v_paint = vec4(a_color.rgb * i_color.rgb, i_color.a) * a_color.a;
     v_plain = v_keep + v_paint;
+#if FLAT_FACES
+    v_ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+    v_along_sun = max(dot(n, u_to_sun), 0.0);
+#endif
     // Looked up a little off the surface, along its normal: no self-shadowing acne.
     // The sun's view is orthographic (w is 1): its texture coordinates and depth
     // are linear over a triangle.
@@ -68,12 +88,19 @@ void main()
 // sides of a branch, so lookups cost only where they are compiled in. Only what is drawn
 // within the shadows' reach and receives them is drawn with shadows.
 inline constexpr const char* lit_fragment = R"(
+#if FLAT_FACES
+#define FACE flat
+flat in vec3 v_ambient;
+flat in float v_along_sun;
+#else
+#define FACE
+#endif
 in vec3 v_world;
-in vec3 v_normal;
+FACE in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_keep;
-in vec4 v_paint;
-in vec4 v_plain;
+FACE in vec4 v_keep;
+FACE in vec4 v_paint;
+FACE in vec4 v_plain;
 in vec3 v_light; // where the point lies in the shadow map, and its depth there
 
 uniform sampler2D u_texture;
@@ -132,13 +159,19 @@ void main()
     vec4 surface = v_plain;
 #endif
     // Back faces are culled: every pixel drawn is of a front face.
-    vec3 n = normalize(v_normal);
     vec3 eye = u_camera - v_world;
     float eye_distance = length(eye);
     vec3 to_eye = eye / eye_distance;
+#if FLAT_FACES
+    vec3 n = v_normal;
+    float sun = v_along_sun * sun_visibility(eye_distance);
+    vec3 ambient = v_ambient;
+#else
+    vec3 n = normalize(v_normal);
     float along_sun = dot(n, u_to_sun);
     float sun = along_sun > 0.0 ? along_sun * sun_visibility(eye_distance) : 0.0;
     vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+#endif
     // The highlight's power of 60 by squaring (60 = 32 + 16 + 8 + 4): a software
     // renderer works out pow() as an exp2 of a log2, each a long polynomial.
     float h = max(dot(n, normalize(u_to_sun + to_eye)), 0.0);
