@@ -33,4 +33,12 @@ bool boxes_overlap(const SideBox& a, const SideBox& b);
 // whichever of the two comes first.
 bool boxes_overlap_by_all_axes(const SideBox& a, const SideBox& b);
 
+// Whether an upright box b, within bounds min..max that reach pad past it on every
+// side, lies so deep in a box a on the world's axes that the two overlap by a few
+// centimetres every way: b's bounds within a's sides, and reaching into a's height
+// by more than twice the pad. No rounding of the box test, on any path and in
+// either order, then tells them apart, and its answer is known without it. A car
+// in a district's volume is such a box (the volume a slab lower than the car).
+bool deep_in_level_box(const SideBox& a, const SideBox& b, const btVector3& min, const btVector3& max, btScalar pad);
+
 }

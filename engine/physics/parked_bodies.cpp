@@ -213,7 +213,8 @@ void PhysicsWorld::Impl::parked_overlaps(const std::function<void()>& alongside)
             p.overlaps_moved = false;
             out.now.clear();
             trigger_boxes.near(p.min, p.max, [&](const TriggerBoxes::Entry& e) {
-                if (p.joined < e.joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box))
+                if (deep_in_level_box(e.box, p.box, p.min, p.max, bounds_pad) ||
+                    (p.joined < e.joined ? boxes_overlap(p.box, e.box) : boxes_overlap(e.box, p.box)))
                     out.now.push_back(trigger_boxes.index(e));
             });
             const std::size_t n = out.now.size();

@@ -71,6 +71,43 @@ TEST(BoxOverlap, ShortcutsAnswerAsTheFullTestNearEveryFaceAndEdge)
     EXPECT_GT(apart, 30000);
 }
 
+// Where the shortcut for a car deep in a district's volume says they overlap, every
+// path of the test says so too, in either order: cars placed at random about a
+// slab's sides and height, many of them a hair within the shortcut's reach.
+TEST(BoxOverlap, ACarDeepInALevelVolumeOverlapsItOnEveryPath)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    constexpr float pad = 0.05f;
+    const btVector3 slabs[] = {{333.333f, 0.2f, 333.333f}, {4.0f, 4.0f, 4.0f}, {2.0f, 0.2f, 2.0f}};
+    const btVector3 cars[] = {{0.9f, 0.45f, 2.1f}, {0.95f, 0.9f, 2.5f}};
+    int deep = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const btVector3& ha = slabs[n % 3];
+        const btVector3& hb = cars[(n / 3) % 2];
+        const SideBox a = box(n % 7 == 6 ? turned(0.3f) : btMatrix3x3::getIdentity(), btVector3(500.0f * unit(random), 1.2f, 500.0f * unit(random)), ha);
+        const btMatrix3x3 basis = n % 11 == 10 ? btMatrix3x3(btQuaternion(btVector3(1e-3f, 1, 0), 3.0f * unit(random)))
+                                               : turned(3.14159265f * unit(random));
+        // The car's reach over the ground, and its centre about the slab's edges and height.
+        const btVector3 reach(basis[0].absolute().dot(hb), basis[1].absolute().dot(hb), basis[2].absolute().dot(hb));
+        btVector3 offset;
+        for (int k = 0; k < 3; k += 2)
+            offset[k] = (ha[k] - reach[k] - pad) * (n & 8 ? unit(random) : std::copysign(1.0f - 1e-6f * std::fabs(unit(random)), unit(random)));
+        offset[1] = n & 16 ? (ha[1] + reach[1] + 0.5f) * unit(random)
+                           : std::copysign(ha[1] + reach[1] - pad * (1.0f + 1e-3f * std::fabs(unit(random))), unit(random));
+        const SideBox b = box(basis, a.pose.getOrigin() + offset, hb);
+        const btVector3 p(pad, pad, pad);
+        const btVector3 min = b.pose.getOrigin() - reach - p, max = b.pose.getOrigin() + reach + p;
+        if (!detail::deep_in_level_box(a, b, min, max, pad))
+            continue;
+        ++deep;
+        ASSERT_TRUE(detail::boxes_overlap(a, b) && detail::boxes_overlap(b, a)) << "case " << n;
+        ASSERT_TRUE(detail::boxes_overlap_by_all_axes(a, b) && detail::boxes_overlap_by_all_axes(b, a)) << "case " << n;
+        ASSERT_TRUE(a.level && b.upright) << "case " << n;
+    }
+    EXPECT_GT(deep, 20000);
+}
+
 TEST(BoxOverlap, ABoxTouchingAFaceMeetsTheSameRoundingOnEveryPath)
 {
     // Centres exactly at the sum of the halves along one axis: the gap is zero, which
