@@ -75,7 +75,9 @@ void AIVehicle::Rotation()
     // The wheels all turn by the same angle about their own x axes: one turn for all.
     // Having started alike, they keep one rotation, whose turned value is worked out
     // once for all of them that hold it.
-    const av::Quat turn = av::angle_axis(velocity * 15.0f * dt, av::world_right);
+    // The world's right axis is of unit length already: angle_axis would normalise
+    // it into the same bits.
+    const av::Quat turn = glm::angleAxis(glm::radians(velocity * 15.0f * dt), av::world_right);
     av::Quat held, turned;
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         av::Transform& wheel = wheels[i]->transform;

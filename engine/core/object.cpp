@@ -64,45 +64,12 @@ void remove(ObjectId id)
 void fail_missing(const char* type_name) { fail(std::string("missing ") + type_name + " reference"); }
 
 // --- Transform ---
-namespace {
-// Whether a value may be set; a refused one is logged with the object's path.
-template <class T> bool accepted(const Transform& t, const T& value, const char* what)
+void Transform::refuse(const char* what) const
 {
-    if (is_finite(value))
-        return true;
-    log::write("Transform: " + t.game_object().path() + ": a " + what + " that is not finite was refused");
-    return false;
-}
-
-// Bit for bit: a value set to what it holds moves nothing.
-template <class T> bool same_bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+    log::write("Transform: " + game_object().path() + ": a " + what + " that is not finite was refused");
 }
 
 Transform* Transform::parent() const { return game_object().parent() ? &game_object().parent()->transform : nullptr; }
-
-void Transform::set_local_position(const Vec3& position)
-{
-    if (!same_bits(position, m_local_position) && accepted(*this, position, "position")) {
-        m_local_position = position;
-        mark_stale();
-    }
-}
-
-void Transform::set_local_rotation(const Quat& rotation)
-{
-    if (!same_bits(rotation, m_local_rotation) && accepted(*this, rotation, "rotation")) {
-        m_local_rotation = rotation;
-        mark_stale();
-    }
-}
-
-void Transform::set_local_scale(const Vec3& scale)
-{
-    if (!same_bits(scale, m_local_scale) && accepted(*this, scale, "scale")) {
-        m_local_scale = scale;
-        mark_stale();
-    }
-}
 
 // --- kept values ---
 // The world values that objects with children keep, by number: a transform holds 4
@@ -229,10 +196,8 @@ void Transform::watch_moves(bool on)
     }
 }
 
-std::uint32_t Transform::world_stamp() const
+std::uint32_t Transform::fresh_stamp() const
 {
-    if (!m_stale)
-        return m_stamp;
     if (const Transform* p = parent())
         p->world_stamp(); // the ancestors up to date: their next change reaches this one
     m_stale = false;
@@ -252,18 +217,6 @@ Vec3 Transform::position_once() const
     const Vec3& s = p->m_local_scale;
     const Vec3& l = m_local_position;
     return (r[0] * s.x * l.x + r[1] * s.y * l.y) + (r[2] * s.z * l.z + p->m_local_position);
-}
-
-void Transform::set_position(const Vec3& world_position)
-{
-    const Transform* p = parent();
-    set_local_position(p ? p->inverse_transform_point(world_position) : world_position);
-}
-
-void Transform::set_rotation(const Quat& world_rotation)
-{
-    const Transform* p = parent();
-    set_local_rotation(glm::normalize(p ? glm::inverse(p->rotation()) * world_rotation : world_rotation));
 }
 
 void Transform::set_position_and_rotation(const Vec3& world_position, const Quat& world_rotation)
@@ -304,9 +257,16 @@ void Transform::rotate(const Vec3& axis, float degrees, Space space)
         set_rotation(turn * rotation());
 }
 
+// The kept matrix is read where it lies, not copied out first.
 Vec3 Transform::transform_point(const Vec3& local_point) const
 {
-    return Vec3(local_to_world() * Vec4(local_point, 1.0f));
+    const Vec4 point(local_point, 1.0f);
+    if (!(m_kept & kept_valid)) {
+        if (!keeps_values())
+            return Vec3(computed_matrix() * point);
+        refresh();
+    }
+    return Vec3(kept(m_kept).local_to_world * point);
 }
 
 Vec3 Transform::inverse_transform_point(const Vec3& world_point) const

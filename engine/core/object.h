@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,9 +56,10 @@ public:
     const Vec3& local_position() const { return m_local_position; }
     const Quat& local_rotation() const { return m_local_rotation; }
     const Vec3& local_scale() const { return m_local_scale; }
-    void set_local_position(const Vec3& position);
-    void set_local_rotation(const Quat& rotation);
-    void set_local_scale(const Vec3& scale);
+    // Inline: a car sets its own pose and its wheels' every frame.
+    void set_local_position(const Vec3& position) { set_local(m_local_position, position, "position"); }
+    void set_local_rotation(const Quat& rotation) { set_local(m_local_rotation, rotation, "rotation"); }
+    void set_local_scale(const Vec3& scale) { set_local(m_local_scale, scale, "scale"); }
 
     Vec3 position() const;
     // position()'s value for a reader that takes it once after each move of the
@@ -93,7 +95,7 @@ public:
 
     // A number that changes whenever the world pose or scale changed since it was
     // last read: equal to what a reader kept, nothing moved. Read on the game's thread.
-    std::uint32_t world_stamp() const;
+    std::uint32_t world_stamp() const { return m_stale ? fresh_stamp() : m_stamp; }
     // While watched (by as many watchers as turned it on), an object whose world pose
     // starts to change after it was read is listed for World::take_moved(): so the
     // physics learns which of its static colliders moved without looking at each.
@@ -106,6 +108,22 @@ public:
 
 private:
     friend class GameObject;
+    // A value set to what it holds, bit for bit, changes nothing; one that is not
+    // finite is refused with a log line.
+    template <class T> void set_local(T& field, const T& value, const char* what)
+    {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0)
+            return;
+        if (!is_finite(value)) {
+            refuse(what);
+            return;
+        }
+        field = value;
+        if (!m_stale)
+            mark_stale();
+    }
+    void refuse(const char* what) const;
+    std::uint32_t fresh_stamp() const;
     void mark_stale();
     bool keeps_values() const;
     void refresh() const;
@@ -255,6 +273,19 @@ inline Vec3 Transform::position() const
 }
 
 inline Quat Transform::rotation() const { return game_object().parent() ? child_rotation() : m_local_rotation; }
+
+// And a root's world pose is set as its own.
+inline void Transform::set_position(const Vec3& world_position)
+{
+    const GameObject* p = game_object().parent();
+    set_local_position(p ? p->transform.inverse_transform_point(world_position) : world_position);
+}
+
+inline void Transform::set_rotation(const Quat& world_rotation)
+{
+    const GameObject* p = game_object().parent();
+    set_local_rotation(glm::normalize(p ? glm::inverse(p->transform.rotation()) * world_rotation : world_rotation));
+}
 
 class Component {
 public:

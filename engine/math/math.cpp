@@ -81,11 +81,22 @@ Quat nlerp(const Quat& from, const Quat& to, float t)
                                from.y + (target.y - from.y) * t, from.z + (target.z - from.z) * t});
 }
 
+// glm::slerp's steps with its dot product taken once: turned the short way, the
+// target's dot product is the first one's negation, bit for bit.
 Quat slerp(const Quat& from, const Quat& to, float t)
 {
     t = clamp01(t);
-    const Quat target = glm::dot(from, to) < 0.0f ? -to : to;
-    return glm::normalize(glm::slerp(from, target, t));
+    float cos_angle = glm::dot(from, to);
+    Quat target = to;
+    if (cos_angle < 0.0f) {
+        target = -to;
+        cos_angle = -cos_angle;
+    }
+    if (cos_angle > 1.0f - glm::epsilon<float>())
+        return glm::normalize(Quat(glm::mix(from.w, target.w, t), glm::mix(from.x, target.x, t), glm::mix(from.y, target.y, t),
+                                   glm::mix(from.z, target.z, t)));
+    const float angle = std::acos(cos_angle);
+    return glm::normalize((std::sin((1.0f - t) * angle) * from + std::sin(t * angle) * target) / std::sin(angle));
 }
 
 float angle_between(const Quat& a, const Quat& b)

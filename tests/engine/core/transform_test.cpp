@@ -3,7 +3,9 @@
 #include <glm/gtx/norm.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <utility>
 
 using namespace av;
@@ -165,4 +167,29 @@ TEST_F(TransformTest, InterpolationsClampTheirFactorAndTakeTheShortWay)
     expect_near(look_rotation({0, 1, 0}) * world_forward, world_up);
 }
 
+}
+
+// slerp takes the dot product once where glm's takes it again after the turn to the
+// short way: the same bits as glm's, over both of its branches (nearly equal
+// rotations are mixed linearly) and the factor's clamping.
+TEST(Slerp, GivesTheBitsOfGlmsSlerpTheShortWay)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), factor(-0.5f, 1.5f);
+    const auto some_rotation = [&] { return glm::normalize(Quat(unit(random), unit(random), unit(random), unit(random))); };
+    int mixed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Quat from = some_rotation();
+        Quat to = some_rotation();
+        if (i % 4 == 1) // nearly the same rotation, either sign
+            to = glm::normalize((i % 8 == 1 ? 1.0f : -1.0f) * (from + Quat(1e-4f * unit(random), 0.0f, 1e-4f * unit(random), 0.0f)));
+        if (i % 4 == 2)
+            to = from;
+        const float t = i % 16 == 3 ? 0.0f : factor(random);
+        const Quat expected = glm::normalize(glm::slerp(from, glm::dot(from, to) < 0.0f ? -to : to, clamp01(t)));
+        const Quat got = slerp(from, to, t);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "case " << i;
+        mixed += std::abs(glm::dot(from, to)) > 1.0f - glm::epsilon<float>();
+    }
+    EXPECT_GT(mixed, 1000); // the linear branch was taken
 }
