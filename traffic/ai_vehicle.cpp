@@ -66,12 +66,12 @@ void AIVehicle::Rotation()
 {
     const float dt = av::time().delta;
     const av::Vec3 toward = LookAt->transform.position() - transform().position();
-    const av::Quat target = av::look_rotation(toward, av::world_up);
+    const av::Quat target = m_facing(toward, av::world_up);
     // A cruising speed that is not positive would divide by zero: such a car keeps
     // its heading.
     const float share = maxVelocity > 0 ? velocity / static_cast<float>(maxVelocity) : 0.0f;
     const float t = dt * (rotationDamping * share);
-    transform().set_rotation(av::slerp(transform().rotation(), target, t));
+    transform().set_rotation(m_turning(transform().rotation(), target, t));
     // The wheels all turn by the same angle about their own x axes: one turn for all.
     // Having started alike, they keep one rotation, whose turned value is worked out
     // once for all of them that hold it.

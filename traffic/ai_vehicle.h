@@ -42,4 +42,10 @@ public:
     void Rotation();
     void CheckDistance();
     av::Routine Broken();
+
+private:
+    // Driving straight at its waypoint, a car asks for the same heading and the same
+    // turn toward it frame after frame, bit for bit: the answers are kept.
+    av::LookRotationMemo m_facing;
+    av::SlerpMemo m_turning;
 };

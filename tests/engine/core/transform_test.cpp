@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <utility>
 
 using namespace av;
@@ -192,4 +193,24 @@ TEST(Slerp, GivesTheBitsOfGlmsSlerpTheShortWay)
         mixed += std::abs(glm::dot(from, to)) > 1.0f - glm::epsilon<float>();
     }
     EXPECT_GT(mixed, 1000); // the linear branch was taken
+}
+
+// A memo answers a repeated question from what it kept and works out any other
+// anew: a change of one bit in any part of the question is not served the old answer.
+TEST(Memo, AnswersAsTheFunctionDoesForRepeatedAndChangedQuestions)
+{
+    const auto next = [](float v) { return std::nextafter(v, 2.0f); };
+    const Vec3 toward{3.0f, 0.5f, 40.0f};
+    const Quat from = euler(0, 10, 0), to = euler(0, 12, 0);
+    LookRotationMemo look;
+    SlerpMemo turn;
+    const auto same = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Vec3& forward : {toward, toward, Vec3{next(toward.x), toward.y, toward.z}, Vec3{toward.x, next(toward.y), toward.z},
+                                2.0f * toward, Vec3{0.0f}, toward, Vec3{0.0f, 1.0f, 0.0f}})
+        EXPECT_TRUE(same(look(forward), look_rotation(forward))) << forward.x << " " << forward.y << " " << forward.z;
+    EXPECT_TRUE(same(look(toward, world_right), look_rotation(toward, world_right)));
+    const Quat nudged_from(next(from.w), from.x, from.y, from.z), nudged_to(to.w, to.x, next(to.y), to.z);
+    for (const auto& [a, b, t] : {std::tuple{from, to, 0.25f}, {from, to, 0.25f}, {nudged_from, to, 0.25f}, {from, nudged_to, 0.25f},
+                                  {from, to, next(0.25f)}, {from, to, 0.5f}, {to, to, 0.25f}, {from, to, 0.25f}})
+        EXPECT_TRUE(same(turn(a, b, t), slerp(a, b, t)));
 }
