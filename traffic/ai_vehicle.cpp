@@ -47,19 +47,28 @@ void AIVehicle::MoveVehicle()
 void AIVehicle::Sensors()
 {
     const av::Vec3 origin = sensorStartPosition->transform.position_once();
-    const av::Vec3 forward = transform().forward();
-    const av::Vec3 up = transform().up();
+    const av::Quat rotation = transform().rotation();
+    if (!m_rays.valid || std::memcmp(&rotation, &m_rays.rotation, sizeof rotation) != 0)
+        m_rays = ray_directions(rotation);
+    bool hit = av::physics::raycast(origin, m_rays.forward, length);
+    if (!hit)
+        hit = av::physics::raycast(origin, m_rays.left, length);
+    if (!hit)
+        hit = av::physics::raycast(origin, m_rays.right, length);
+    nextVelocity = hit ? 0 : maxVelocity;
+}
+
+AIVehicle::RayDirections AIVehicle::ray_directions(const av::Quat& rotation)
+{
+    const av::Vec3 forward = rotation * av::world_forward;
+    const av::Vec3 up = rotation * av::world_up;
     // The side rays turn 22 degrees either way about the car's up. Upright on level
     // ground, as a car mostly is, that up is the world's, bit for bit, and so are the
     // two turns, worked out once.
     static const av::Quat left = av::angle_axis(22.0f, av::world_up), right = av::angle_axis(-22.0f, av::world_up);
     const bool world_up = std::memcmp(&up, &av::world_up, sizeof up) == 0;
-    bool hit = av::physics::raycast(origin, forward, length);
-    if (!hit)
-        hit = av::physics::raycast(origin, (world_up ? left : av::angle_axis(22.0f, up)) * forward, length);
-    if (!hit)
-        hit = av::physics::raycast(origin, (world_up ? right : av::angle_axis(-22.0f, up)) * forward, length);
-    nextVelocity = hit ? 0 : maxVelocity;
+    return {rotation, forward, (world_up ? left : av::angle_axis(22.0f, up)) * forward,
+            (world_up ? right : av::angle_axis(-22.0f, up)) * forward, true};
 }
 
 void AIVehicle::Rotation()

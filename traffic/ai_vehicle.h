@@ -44,8 +44,17 @@ public:
     av::Routine Broken();
 
 private:
+    // The sensor rays' directions, for the car's rotation they were worked out for.
+    struct RayDirections {
+        av::Quat rotation;
+        av::Vec3 forward, left, right;
+        bool valid = false;
+    };
+    static RayDirections ray_directions(const av::Quat& rotation);
+
     // Driving straight at its waypoint, a car asks for the same heading and the same
     // turn toward it frame after frame, bit for bit: the answers are kept.
     av::LookRotationMemo m_facing;
     av::SlerpMemo m_turning;
+    RayDirections m_rays;
 };
