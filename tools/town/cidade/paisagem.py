@@ -129,8 +129,8 @@ def seta(nome, x, z, dx, dz):
         # Each stroke's centre lies 0.6 m behind the tip and 0.42 m to its side.
         s = 1 if giro > 0 else -1
         ox, oz = -0.42 * s, -0.6
-        tracos.append(malha(nome + lado, "Box", FAIXA, [x + ox * dz + oz * dx, 0.026, z - ox * dx + oz * dz],
-                            [0.3, 0.004, 1.5], rotation=[0, yaw + giro, 0], sombra=False))
+        tracos.append(malha(nome + lado, "Plane", FAIXA, [x + ox * dz + oz * dx, 0.028, z - ox * dx + oz * dz],
+                            [0.3, 1, 1.5], rotation=[0, yaw + giro, 0], sombra=False))
     return tracos
 
 
@@ -174,12 +174,12 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
             # second drawing passes the depth test where it equals the first's).
             aro, meio, canto = 0.25, lado / 2 - ESQUINA, ESQUINA + 0.25
             for eixo in range(2):
-                y = 0.021 + 0.001 * eixo
+                y = 0.022 + 0.001 * eixo
                 def borda(k, u, v, su, sv):
                     # (u, v) along (x, z) for the first axis, along (z, x) for the second.
                     x, z, sx, sz = (u, v, su, sv) if eixo == 0 else (v, u, sv, su)
-                    return malha("Borda%d_%d_%d_%d" % (i, j, eixo, k), "Box", FAIXA, [cx + x, y, cz + z],
-                                 [sx, 0.002, sz], sombra=False)
+                    return malha("Borda%d_%d_%d_%d" % (i, j, eixo, k), "Plane", FAIXA, [cx + x, y, cz + z],
+                                 [sx, 1, sz], sombra=False)
                 for k, s in enumerate((-1, 1)):
                     calcadas += [borda(k, 0, s * (lado + aro) / 2, 2 * meio, aro),
                                  borda(2 + k, s * (meio + aro / 2), (lado + 2 * aro - canto) / 2, aro, canto),
@@ -199,7 +199,7 @@ def cidade(n, block, half, node, aproximacoes, faixas_setas, reservas, inicio):
     faixas = []
     for k, ((x, z), (dx, dz)) in enumerate(aproximacoes):
         yaw = 0 if dx == 0 else 90
-        faixas.append(malha("Parada%d" % k, "Box", FAIXA, [x, 0.025, z], [2 * RUA - 0.6, 0.004, 0.5],
+        faixas.append(malha("Parada%d" % k, "Plane", FAIXA, [x, 0.027, z], [2 * RUA - 0.6, 1, 0.5],
                             rotation=[0, yaw, 0], sombra=False))
 
     for k, ((x, z), (dx, dz)) in enumerate(faixas_setas):
