@@ -215,10 +215,13 @@ void main() {}
 inline constexpr const char* sky_vertex = R"(#version 330 core
 uniform mat4 u_view_rotation_proj; // the camera's view without its translation, projected
 out vec3 v_dir;
-const int segments = 24;
+const int segments = 8;
 // The rings' elevations, in radians: from where the ground's colour is whole
-// (asin(1/6)) up to the top.
-const float rings[5] = float[](-0.16745, 0.0, 0.5236, 1.0472, 1.5708);
+// (asin(1/6)) up to the top. A few large facets: on a software renderer each 4 x 4
+// block of pixels that a facet's edge crosses is shaded once for each facet.
+// Between two corners the lowest ring dips a little below asin(1/6), where the sky is
+// the ground's colour anyway.
+const float rings[3] = float[](-0.16745, 0.7854, 1.5708);
 void main()
 {
     // Six corners a quad: one for each segment round and each band between two rings.
@@ -232,7 +235,7 @@ void main()
     gl_Position = p.xyww;
 }
 )";
-inline constexpr int sky_vertices = 6 * 24 * 4;
+inline constexpr int sky_vertices = 6 * 8 * 2;
 
 inline constexpr const char* sky_fragment = R"(#version 330 core
 in vec3 v_dir;
