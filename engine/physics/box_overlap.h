@@ -39,6 +39,16 @@ bool boxes_overlap_by_all_axes(const SideBox& a, const SideBox& b);
 // by more than twice the pad. No rounding of the box test, on any path and in
 // either order, then tells them apart, and its answer is known without it. A car
 // in a district's volume is such a box (the volume a slab lower than the car).
-bool deep_in_level_box(const SideBox& a, const SideBox& b, const btVector3& min, const btVector3& max, btScalar pad);
+inline bool deep_in_level_box(const SideBox& a, const SideBox& b, const btVector3& min, const btVector3& max, btScalar pad)
+{
+    if (!(a.level && a.finite && b.upright && b.finite))
+        return false;
+    // The part of b in a's height is b's upright cross-section over at least a pad
+    // of height, all of it at least a pad within a's sides: it holds a ball of half a
+    // pad, and every axis sees the boxes overlap by that much.
+    const btVector3 lo = a.pose.getOrigin() - a.half, hi = a.pose.getOrigin() + a.half;
+    return min.x() > lo.x() && max.x() < hi.x() && min.z() > lo.z() && max.z() < hi.z() && max.y() > lo.y() + 2 * pad &&
+           min.y() < hi.y() - 2 * pad;
+}
 
 }

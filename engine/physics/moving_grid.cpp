@@ -15,16 +15,6 @@ constexpr float most_cells = 1 << 18;
 constexpr float margin = 2.0f * cell_size;
 }
 
-GridCells MovingGrid::cells_of(const btVector3& min, const btVector3& max) const
-{
-    const auto cell = [&](float v, float origin, int n) {
-        const float c = (v - origin) * m_per_cell;
-        return c < 0.0f ? -1 : c < static_cast<float>(n) ? static_cast<int>(c) : n;
-    };
-    return {cell(min.x(), m_origin.x(), m_nx), cell(min.z(), m_origin.z(), m_nz), cell(max.x(), m_origin.x(), m_nx),
-            cell(max.z(), m_origin.z(), m_nz)};
-}
-
 void MovingGrid::span(const btVector3& lo, const btVector3& hi)
 {
     m_count = 0;

@@ -62,7 +62,15 @@ private:
     };
     // Clamped to one cell beyond each side, so that far or non-finite coordinates
     // still give valid numbers.
-    GridCells cells_of(const btVector3& min, const btVector3& max) const;
+    GridCells cells_of(const btVector3& min, const btVector3& max) const
+    {
+        const auto cell = [&](float v, float origin, int n) {
+            const float c = (v - origin) * m_per_cell;
+            return c < 0.0f ? -1 : c < static_cast<float>(n) ? static_cast<int>(c) : n;
+        };
+        return {cell(min.x(), m_origin.x(), m_nx), cell(min.z(), m_origin.z(), m_nz), cell(max.x(), m_origin.x(), m_nx),
+                cell(max.z(), m_origin.z(), m_nz)};
+    }
     // The cells a box goes in, clamped to the grid; false if it lies beyond the
     // grid's span, which is then laid out again.
     bool place(const btDbvtVolume& volume, GridCells& cells);

@@ -24,6 +24,7 @@
 #include "engine/physics/ray_grid.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/shared_shapes.h"
+#include "engine/physics/step_world.h"
 #include "engine/physics/trigger_boxes.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -329,7 +330,7 @@ struct PhysicsWorld::Impl {
     detail::TriggerDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    detail::StepWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
     btEmptyShape empty_shape;
 

@@ -155,18 +155,6 @@ bool upright_boxes_overlap(const btMatrix3x3& r, const btVector3& t, const btVec
 }
 }
 
-bool detail::deep_in_level_box(const SideBox& a, const SideBox& b, const btVector3& min, const btVector3& max, btScalar pad)
-{
-    if (!(a.level && a.finite && b.upright && b.finite))
-        return false;
-    // The part of b in a's height is b's upright cross-section over at least a pad
-    // of height, all of it at least a pad within a's sides: it holds a ball of half a
-    // pad, and every axis sees the boxes overlap by that much.
-    const btVector3 lo = a.pose.getOrigin() - a.half, hi = a.pose.getOrigin() + a.half;
-    return min.x() > lo.x() && max.x() < hi.x() && min.z() > lo.z() && max.z() < hi.z() && max.y() > lo.y() + 2 * pad &&
-           min.y() < hi.y() - 2 * pad;
-}
-
 bool detail::boxes_overlap(const SideBox& a, const SideBox& b)
 {
     const btMatrix3x3& ra = a.pose.getBasis();

@@ -40,6 +40,29 @@ protected:
     }
 };
 
+// Bullet's step updates the bounds of the objects that may be awake only, in the
+// world's order: bodies that join between static colliders that leave (which
+// shuffles that order) and join still fall, and land on the ground.
+TEST_F(CollisionTest, FreeBodiesLandAsStaticsAroundThemComeAndGo)
+{
+    box("Ground", {0, -0.5f, 0}, {50, 1, 50});
+    std::vector<BoxCollider*> posts;
+    for (int i = 0; i < 12; ++i)
+        posts.push_back(&box("Post", {20.0f, 0.5f, -15.0f + 2.5f * static_cast<float>(i)}));
+    Rigidbody& a = body("A", {0, 3, 0}, false);
+    for (std::size_t i = 0; i < posts.size(); i += 3)
+        posts[i]->game_object().set_active(false);
+    tick();
+    Rigidbody& b = body("B", {5, 3, 0}, false);
+    box("Late", {-20, 0.5f, 0});
+    posts[1]->game_object().set_active(false);
+    tick(120);
+    EXPECT_NEAR(a.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(b.transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(heard(), (Lines{"Ground: collision A via A", "A: collision Ground via Ground", "Ground: collision B via B",
+                              "B: collision Ground via Ground"}));
+}
+
 TEST_F(CollisionScenes, ACollisionNeedsAFreeBodyOnOneSideAndStartsOnce)
 {
     const Lines both = {"Base: collision Ball via Shell", "Ball: collision Base via Base"};
