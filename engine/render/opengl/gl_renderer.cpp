@@ -122,20 +122,22 @@ void GlRenderer::render_into(World& world, int width, int height, GLuint framebu
     ensure(m_draw, w, h, samples, true);
     m_scene.draw(world, w, h, m_draw.fbo, preset, QualitySettings::shadows());
 
-    const Target* picture = &m_draw;
-    if (samples > 0) {
-        ensure(m_resolve, w, h, 0, false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_draw.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve.fbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        picture = &m_resolve;
-    }
     if (w == width && h == height) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->fbo);
+        // Copied into the window as it is, its samples resolved on the way: a picture
+        // resolved by itself first would be one more pass over every pixel.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_draw.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
         glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     } else {
+        const Target* picture = &m_draw;
+        if (samples > 0) {
+            ensure(m_resolve, w, h, 0, false);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_draw.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve.fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            picture = &m_resolve;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         scale_up(*picture);
