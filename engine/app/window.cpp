@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <string>
 #include <vector>
 
 namespace av {
@@ -33,6 +34,24 @@ void keep_gl_driver_loaded()
         dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// Mesa's software rasterizer starts a thread a core and wakes every one of them for
+// each framebuffer a frame draws into (the shadow map, the 3D picture, the window),
+// each waking costing the thread some 50 microseconds of CPU even where it finds
+// nothing to draw, and each thread fetching into its own cache the triangles and
+// textures of the tiles it takes. Past eight threads a frame of the town costs more
+// CPU the more threads there are and comes little sooner, if at all: on a 15-core
+// machine a low frame costs some 15 % more at 15 than at 8 and comes no sooner, a
+// high one a tenth sooner, far above what the level needs. A machine of eight
+// cores or fewer keeps the driver's own count, and a count the player set
+// (LP_NUM_THREADS, which only Mesa's software drivers read) stays as it is. Read when
+// the driver is loaded, so set before SDL's video starts.
+void limit_software_rasterizer_threads()
+{
+    constexpr int most = 8;
+    if (SDL_GetCPUCount() > most)
+        setenv("LP_NUM_THREADS", std::to_string(most).c_str(), 0);
+}
+
 // With its last window SDL goes as a whole, its connection to the session bus too.
 void quit_sdl_when_unused()
 {
@@ -53,6 +72,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return true;
     }();
     (void)heap_kept;
+    limit_software_rasterizer_threads();
     if (options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); // an SDL_VIDEODRIVER of the environment wins
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
