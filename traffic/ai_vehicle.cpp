@@ -41,20 +41,21 @@ void AIVehicle::MoveVehicle()
     // Braking is fast, speeding up slow; only the target decides which.
     const float factor = nextVelocity != 0 ? dt / 3.0f : dt * 5.0f;
     velocity = av::lerp(velocity, static_cast<float>(nextVelocity), factor);
-    transform().translate({0.0f, 0.0f, velocity / 3.6f * dt});
+    // Forward along the car's own axis, as Transform::translate goes.
+    const av::Vec3 step = m_step([](const av::Quat& r, const av::Vec3& d) { return r * d; }, transform().rotation(),
+                                 av::Vec3{0.0f, 0.0f, velocity / 3.6f * dt});
+    transform().set_position(transform().position() + step);
 }
 
 void AIVehicle::Sensors()
 {
     const av::Vec3 origin = sensorStartPosition->transform.position_once();
-    const av::Quat rotation = transform().rotation();
-    if (!m_rays.valid || std::memcmp(&rotation, &m_rays.rotation, sizeof rotation) != 0)
-        m_rays = ray_directions(rotation);
-    bool hit = av::physics::raycast(origin, m_rays.forward, length);
+    const RayDirections& rays = m_rays(ray_directions, transform().rotation());
+    bool hit = av::physics::raycast(origin, rays.forward, length);
     if (!hit)
-        hit = av::physics::raycast(origin, m_rays.left, length);
+        hit = av::physics::raycast(origin, rays.left, length);
     if (!hit)
-        hit = av::physics::raycast(origin, m_rays.right, length);
+        hit = av::physics::raycast(origin, rays.right, length);
     nextVelocity = hit ? 0 : maxVelocity;
 }
 
@@ -67,8 +68,7 @@ AIVehicle::RayDirections AIVehicle::ray_directions(const av::Quat& rotation)
     // two turns, worked out once.
     static const av::Quat left = av::angle_axis(22.0f, av::world_up), right = av::angle_axis(-22.0f, av::world_up);
     const bool world_up = std::memcmp(&up, &av::world_up, sizeof up) == 0;
-    return {rotation, forward, (world_up ? left : av::angle_axis(22.0f, up)) * forward,
-            (world_up ? right : av::angle_axis(-22.0f, up)) * forward, true};
+    return {forward, (world_up ? left : av::angle_axis(22.0f, up)) * forward, (world_up ? right : av::angle_axis(-22.0f, up)) * forward};
 }
 
 void AIVehicle::Rotation()
@@ -80,13 +80,14 @@ void AIVehicle::Rotation()
     // its heading.
     const float share = maxVelocity > 0 ? velocity / static_cast<float>(maxVelocity) : 0.0f;
     const float t = dt * (rotationDamping * share);
-    transform().set_rotation(m_turning(transform().rotation(), target, t));
+    transform().set_rotation(m_turning(av::slerp, transform().rotation(), target, t));
     // The wheels all turn by the same angle about their own x axes: one turn for all.
     // Having started alike, they keep one rotation, whose turned value is worked out
     // once for all of them that hold it.
     // The world's right axis is of unit length already: angle_axis would normalise
     // it into the same bits.
-    const av::Quat turn = glm::angleAxis(glm::radians(velocity * 15.0f * dt), av::world_right);
+    const av::Quat turn = m_wheel_turn([](float degrees) { return glm::angleAxis(glm::radians(degrees), av::world_right); },
+                                       velocity * 15.0f * dt);
     av::Quat held, turned;
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         av::Transform& wheel = wheels[i]->transform;

@@ -44,17 +44,18 @@ public:
     av::Routine Broken();
 
 private:
-    // The sensor rays' directions, for the car's rotation they were worked out for.
+    // The sensor rays' directions for a rotation of the car.
     struct RayDirections {
-        av::Quat rotation;
         av::Vec3 forward, left, right;
-        bool valid = false;
     };
     static RayDirections ray_directions(const av::Quat& rotation);
 
-    // Driving straight at its waypoint, a car asks for the same heading and the same
-    // turn toward it frame after frame, bit for bit: the answers are kept.
+    // Driving straight at its waypoint at its cruising speed, a car asks the same of
+    // its heading, its turn, its rays' directions, its step and its wheels' turn frame
+    // after frame, bit for bit: the answers are kept.
     av::LookRotationMemo m_facing;
-    av::SlerpMemo m_turning;
-    RayDirections m_rays;
+    av::LastAnswer<av::Quat, av::Quat, av::Quat, float> m_turning;
+    av::LastAnswer<RayDirections, av::Quat> m_rays;
+    av::LastAnswer<av::Vec3, av::Quat, av::Vec3> m_step;
+    av::LastAnswer<av::Quat, float> m_wheel_turn;
 };

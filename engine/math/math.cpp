@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace av {
 
@@ -57,9 +56,6 @@ Vec3 to_euler(const Quat& q)
 }
 
 namespace {
-// Bit for bit: what a memo compares its question by.
-template <class T> bool same_bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-
 // The rotation that turns forward (z) to f, of unit length, with y as near up as it goes.
 Quat facing(const Vec3& f, const Vec3& up)
 {
@@ -95,15 +91,7 @@ Quat look_rotation(const Vec3& forward, const Vec3& up)
 Quat LookRotationMemo::operator()(const Vec3& forward, const Vec3& up)
 {
     Vec3 f;
-    if (!unit_direction(forward, f))
-        return identity_rotation;
-    if (!m_valid || !same_bits(f, m_direction) || !same_bits(up, m_up)) {
-        m_direction = f;
-        m_up = up;
-        m_rotation = facing(f, up);
-        m_valid = true;
-    }
-    return m_rotation;
+    return unit_direction(forward, f) ? m_facing(facing, f, up) : identity_rotation;
 }
 
 Quat nlerp(const Quat& from, const Quat& to, float t)
@@ -130,18 +118,6 @@ Quat slerp(const Quat& from, const Quat& to, float t)
                                    glm::mix(from.z, target.z, t)));
     const float angle = std::acos(cos_angle);
     return glm::normalize((std::sin((1.0f - t) * angle) * from + std::sin(t * angle) * target) / std::sin(angle));
-}
-
-Quat SlerpMemo::operator()(const Quat& from, const Quat& to, float t)
-{
-    if (!m_valid || !same_bits(from, m_from) || !same_bits(to, m_to) || !same_bits(t, m_t)) {
-        m_from = from;
-        m_to = to;
-        m_t = t;
-        m_result = slerp(from, to, t);
-        m_valid = true;
-    }
-    return m_result;
 }
 
 float angle_between(const Quat& a, const Quat& b)

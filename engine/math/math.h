@@ -2,6 +2,8 @@
 // Vectors and orientations with the game's conventions: a left-handed frame (x right,
 // y up, z forward), angles in degrees, Euler angles applied z, then x, then y, and
 // interpolations whose factor is clamped to [0, 1].
+#include "engine/math/last_answer.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -35,27 +37,14 @@ Quat nlerp(const Quat& from, const Quat& to, float t); // shortest way, normalis
 Quat slerp(const Quat& from, const Quat& to, float t); // shortest way, t clamped
 float angle_between(const Quat& a, const Quat& b);     // degrees
 
-// look_rotation() and slerp() for a caller that asks the same again and again, as a
-// car driving straight at its waypoint does frame after frame: the last answer is
-// kept with its question, and a question equal to it bit for bit gets it back.
+// look_rotation() for a caller that asks for the same direction again and again:
+// the last rotation is kept with its direction made of unit length (see LastAnswer).
 class LookRotationMemo {
 public:
     Quat operator()(const Vec3& forward, const Vec3& up = world_up);
 
 private:
-    Vec3 m_direction{0.0f}, m_up{0.0f}; // the question, forward of unit length
-    Quat m_rotation = identity_rotation;
-    bool m_valid = false;
-};
-class SlerpMemo {
-public:
-    Quat operator()(const Quat& from, const Quat& to, float t);
-
-private:
-    Quat m_from = identity_rotation, m_to = identity_rotation;
-    float m_t = 0.0f;
-    bool m_valid = false;
-    Quat m_result = identity_rotation;
+    LastAnswer<Quat, Vec3, Vec3> m_facing;
 };
 // No component infinite or NaN; inline, for every setter of a transform asks.
 inline bool is_finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -195,22 +195,42 @@ TEST(Slerp, GivesTheBitsOfGlmsSlerpTheShortWay)
     EXPECT_GT(mixed, 1000); // the linear branch was taken
 }
 
-// A memo answers a repeated question from what it kept and works out any other
-// anew: a change of one bit in any part of the question is not served the old answer.
-TEST(Memo, AnswersAsTheFunctionDoesForRepeatedAndChangedQuestions)
+// A kept answer serves a question equal to its own bit for bit, and any other is
+// worked out anew: a change of one bit in any of its values is not served the old
+// answer.
+TEST(LastAnswer, ServesOnlyTheSameQuestion)
+{
+    const auto next = [](float v) { return std::nextafter(v, 2.0f); };
+    const Quat from = euler(0, 10, 0), to = euler(0, 12, 0);
+    const Quat nudged_from(next(from.w), from.x, from.y, from.z), nudged_to(to.w, to.x, next(to.y), to.z);
+    LastAnswer<Quat, Quat, Quat, float> turn;
+    int worked = 0;
+    const auto counted_slerp = [&](const Quat& a, const Quat& b, float t) {
+        ++worked;
+        return slerp(a, b, t);
+    };
+    const auto same = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const std::tuple<Quat, Quat, float, int> questions[] = {
+        {from, to, 0.25f, 1}, {from, to, 0.25f, 1},       {nudged_from, to, 0.25f, 2}, {from, to, 0.25f, 3},
+        {from, nudged_to, 0.25f, 4}, {from, nudged_to, 0.25f, 4}, {from, to, next(0.25f), 5}, {from, to, 0.5f, 6},
+        {from, to, -0.0f, 7}, {from, to, 0.0f, 8}};
+    for (const auto& [a, b, t, work_so_far] : questions) {
+        EXPECT_TRUE(same(turn(counted_slerp, a, b, t), slerp(a, b, t)));
+        EXPECT_EQ(worked, work_so_far);
+    }
+}
+
+// The heading's memo keys on the direction of unit length: a longer or shorter way
+// the same way is the same question, a way too short to point anywhere is no
+// question at all, and a new up is a new one.
+TEST(LookRotationMemo, AnswersAsLookRotationDoes)
 {
     const auto next = [](float v) { return std::nextafter(v, 2.0f); };
     const Vec3 toward{3.0f, 0.5f, 40.0f};
-    const Quat from = euler(0, 10, 0), to = euler(0, 12, 0);
     LookRotationMemo look;
-    SlerpMemo turn;
     const auto same = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     for (const Vec3& forward : {toward, toward, Vec3{next(toward.x), toward.y, toward.z}, Vec3{toward.x, next(toward.y), toward.z},
                                 2.0f * toward, Vec3{0.0f}, toward, Vec3{0.0f, 1.0f, 0.0f}})
         EXPECT_TRUE(same(look(forward), look_rotation(forward))) << forward.x << " " << forward.y << " " << forward.z;
     EXPECT_TRUE(same(look(toward, world_right), look_rotation(toward, world_right)));
-    const Quat nudged_from(next(from.w), from.x, from.y, from.z), nudged_to(to.w, to.x, next(to.y), to.z);
-    for (const auto& [a, b, t] : {std::tuple{from, to, 0.25f}, {from, to, 0.25f}, {nudged_from, to, 0.25f}, {from, nudged_to, 0.25f},
-                                  {from, to, next(0.25f)}, {from, to, 0.5f}, {to, to, 0.25f}, {from, to, 0.25f}})
-        EXPECT_TRUE(same(turn(a, b, t), slerp(a, b, t)));
 }
