@@ -11,8 +11,10 @@ namespace av::detail {
 namespace {
 // A car's box (about 5 m) meets one to four cells of this side (metres).
 constexpr float cell_size = 8.0f;
-// Boxes wider than this (metres) on the ground are met by every body.
-constexpr float wide_extent = 64.0f;
+// Boxes wider than this (metres) on the ground are met by every body. A district's
+// volume (some 700 m across, a few thousand cells) still lies in the cells, where a
+// car meets the one district it is in rather than every district in town.
+constexpr float wide_extent = 1024.0f;
 // Boxes spread wider than this many cells get wider cells instead.
 constexpr float most_cells = 1 << 18;
 }

@@ -2,8 +2,7 @@
 // The static triggers that are single boxes, for the overlaps of the bodies kept out
 // of Bullet (see parked_bodies.cpp): each box with its bounds in one contiguous
 // array, and a grid of square cells over the ground (x, z) that lists them. A box
-// wider than a few cells (a district's volume) is kept apart and met by every body
-// instead. Cells are counted from the span of the boxes at the first build; a box
+// wider than a town's district is kept apart and met by every body instead. Cells are counted from the span of the boxes at the first build; a box
 // beyond it lands in the cells at the edge, and the grid is built again whole once
 // such boxes are many.
 #include "engine/physics/box_overlap.h"
