@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,14 @@ void keep_gl_driver_loaded()
 // machine a low frame costs some 15 % more at 15 than at 8 and comes no sooner, a
 // high one a tenth sooner, far above what the level needs. A machine of eight
 // cores or fewer keeps the driver's own count, and a count the player set
-// (LP_NUM_THREADS, which only Mesa's software drivers read) stays as it is. Read when
-// the driver is loaded, so set before SDL's video starts.
+// (LP_NUM_THREADS, which only Mesa's software drivers read) stays as it is. The cores
+// are those the process may run on, as the driver counts them (a process held to four
+// keeps four threads). Read when the driver is loaded, so set before SDL's video starts.
 void limit_software_rasterizer_threads()
 {
     constexpr int most = 8;
-    if (SDL_GetCPUCount() > most)
+    cpu_set_t usable;
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > most)
         setenv("LP_NUM_THREADS", std::to_string(most).c_str(), 0);
 }
 
