@@ -287,6 +287,43 @@ TEST_F(RaycastTest, GroundsDistrictsAndCrowdsOfBoxesAreMetLikeAnyCollider)
     EXPECT_EQ(hit.object->name, "District");
 }
 
+// Rays of random origins, directions and lengths, each cast short and then long over
+// the same stretch: the short one must meet what the long one meets first within its
+// length, at the same point.
+struct RaySpread {
+    int rays;
+    float reach, low, high; // origins within reach of the centre across, from low to high up
+    float tilt;             // the directions' largest upward share before they are made unit
+    float shortest, longest;
+};
+struct RayTally {
+    int compared = 0, hits = 0;
+};
+
+void compare_short_and_long_rays(std::mt19937& random, const RaySpread& s, RayTally& tally)
+{
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    for (int i = 0; i < s.rays; ++i) {
+        const Vec3 origin(uniform(-s.reach, s.reach), uniform(s.low, s.high), uniform(-s.reach, s.reach));
+        const Vec3 direction = glm::normalize(Vec3(uniform(-1, 1), uniform(-s.tilt, s.tilt), uniform(-1, 1)));
+        const float length = uniform(s.shortest, s.longest);
+        physics::RaycastHit near, far;
+        const bool far_hit = physics::raycast(origin, direction, 1000, &far);
+        if (far_hit && std::abs(far.distance - length) < 1e-3f)
+            continue; // where the short ray ends: either answer holds
+        const bool near_hit = physics::raycast(origin, direction, length, &near);
+        ++tally.compared;
+        ASSERT_EQ(near_hit, far_hit && far.distance < length) << "ray " << i;
+        if (!near_hit)
+            continue;
+        ++tally.hits;
+        ASSERT_EQ(near.collider, far.collider) << "ray " << i;
+        // Bullet meets a sphere by iterating towards it, within millimetres.
+        const float within = near.object->name == "Ball" ? 1e-2f : 1e-3f;
+        ASSERT_NEAR(near.distance, far.distance, within) << "ray " << i << " on " << near.object->name;
+    }
+}
+
 // Short rays find the statics through a grid over the ground, long ones down a
 // tree and through the list of huge boxes: over the same stretch both must meet the
 // same collider at the same point, among boxes turned every way, spheres, triggers,
@@ -318,28 +355,10 @@ TEST_F(PhysicsTest, ShortRaysMeetWhatLongRaysMeetOverTheSameStretch)
     }
     tick();
 
-    int compared = 0, hits = 0;
+    RayTally tally;
     const auto compare_rays = [&](const char* when) {
         SCOPED_TRACE(when);
-        for (int i = 0; i < 2000; ++i) {
-            const Vec3 origin(uniform(-160, 160), uniform(-1, 4), uniform(-160, 160));
-            const Vec3 direction = glm::normalize(Vec3(uniform(-1, 1), uniform(-0.3f, 0.3f), uniform(-1, 1)));
-            const float length = uniform(0.5f, 20);
-            physics::RaycastHit near, far;
-            const bool far_hit = physics::raycast(origin, direction, 1000, &far);
-            if (far_hit && std::abs(far.distance - length) < 1e-3f)
-                continue; // where the short ray ends: either answer holds
-            const bool near_hit = physics::raycast(origin, direction, length, &near);
-            ++compared;
-            ASSERT_EQ(near_hit, far_hit && far.distance < length) << "ray " << i;
-            if (!near_hit)
-                continue;
-            ++hits;
-            ASSERT_EQ(near.collider, far.collider) << "ray " << i;
-            // Bullet meets a sphere by iterating towards it, within millimetres.
-            const float within = near.object->name == "Ball" ? 1e-2f : 1e-3f;
-            ASSERT_NEAR(near.distance, far.distance, within) << "ray " << i << " on " << near.object->name;
-        }
+        compare_short_and_long_rays(random, {2000, 160, -1, 4, 0.3f, 0.5f, 20}, tally);
     };
     compare_rays("as they joined");
     for (std::size_t i = 0; i < statics.size(); i += 5)
@@ -351,7 +370,7 @@ TEST_F(PhysicsTest, ShortRaysMeetWhatLongRaysMeetOverTheSameStretch)
     box("Far", {900, 0, 900}, Vec3(4.0f));
     tick();
     compare_rays("one joined far away");
-    EXPECT_GT(hits, compared / 10) << "the rays should meet something often";
+    EXPECT_GT(tally.hits, tally.compared / 10) << "the rays should meet something often";
 }
 
 // The parked cars lie in the moving objects' grid from step to step, each where it
@@ -368,26 +387,10 @@ TEST_F(PhysicsTest, ShortRaysMeetParkedCarsWhereverTheyMoved)
         cars.push_back(&body("Car", {uniform(-80, 80), 0, uniform(-80, 80)}, true, {2, 1.5f, 4.5f}));
     tick();
 
-    int compared = 0, hits = 0;
+    RayTally tally;
     const auto compare_rays = [&](const char* when) {
         SCOPED_TRACE(when);
-        for (int i = 0; i < 1500; ++i) {
-            const Vec3 origin(uniform(-90, 90), uniform(-0.5f, 0.5f), uniform(-90, 90));
-            const Vec3 direction = glm::normalize(Vec3(uniform(-1, 1), uniform(-0.1f, 0.1f), uniform(-1, 1)));
-            const float length = uniform(1, 12);
-            physics::RaycastHit near, far;
-            const bool far_hit = physics::raycast(origin, direction, 1000, &far);
-            if (far_hit && std::abs(far.distance - length) < 1e-3f)
-                continue;
-            const bool near_hit = physics::raycast(origin, direction, length, &near);
-            ++compared;
-            ASSERT_EQ(near_hit, far_hit && far.distance < length) << "ray " << i;
-            if (!near_hit)
-                continue;
-            ++hits;
-            ASSERT_EQ(near.collider, far.collider) << "ray " << i;
-            ASSERT_NEAR(near.distance, far.distance, 1e-3f) << "ray " << i;
-        }
+        compare_short_and_long_rays(random, {1500, 90, -0.5f, 0.5f, 0.1f, 1, 12}, tally);
     };
     const auto drive = [&](float reach) {
         for (Rigidbody* car : cars) {
@@ -416,7 +419,7 @@ TEST_F(PhysicsTest, ShortRaysMeetParkedCarsWhereverTheyMoved)
     compare_rays("some left, one joined, one visits");
     drive(0.3f);
     compare_rays("crept again");
-    EXPECT_GT(hits, compared / 20) << "the rays should meet something often";
+    EXPECT_GT(tally.hits, tally.compared / 20) << "the rays should meet something often";
 }
 
 using NoPhysicsTest = WorldTest;
